@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace parendiag {
+
+// The longest piece of input that is converted as one line.
+inline constexpr std::size_t max_line_length = 299;
+
+// "(" and "): " take the place of at most two colons, or of one colon when
+// the line number runs to the end of the line: at most three characters more.
+inline constexpr std::size_t max_rewritten_length = max_line_length + 3;
+
+using rewrite_buffer = std::array<char, max_rewritten_length>;
+
+enum class outcome { unchanged, rewritten_warning, rewritten_error };
+
+struct converted_line {
+    std::string_view text; // the input itself, or a view into the rewrite buffer
+    outcome result;
+};
+
+// True when every character is a decimal digit; true for an empty field.
+bool is_line_number(std::string_view field) noexcept;
+
+// Rewrites "file:line: message" as "file(line): message". Lines that do not
+// have that form, and lines longer than max_line_length, come back unchanged.
+converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcept;
+
+} // namespace parendiag

@@ -1,0 +1,116 @@
+#include "line_conversion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::literals;
+using parendiag::outcome;
+
+struct row {
+    const char* name;
+    std::string_view input;
+    std::string_view output; // empty: the input comes back unchanged
+    outcome result;
+};
+
+void PrintTo(const row& r, std::ostream* os) { *os << r.name; }
+
+const std::string longest_number(297, '7');
+const std::string longest_line = "x:" + longest_number;
+const std::string longest_rewrite = "x(" + longest_number + "): ";
+
+constexpr auto error = outcome::rewritten_error;
+constexpr auto warning = outcome::rewritten_warning;
+constexpr auto unchanged = outcome::unchanged;
+
+const row rows[] = {
+    {"space_after_colon", "a.c:12: parse error\n", "a.c(12):  parse error\n", error},
+    {"no_space_after_colon", "a.c:12:parse error\n", "a.c(12): parse error\n", error},
+    {"warning", "a.c:3: warning: empty body\n", "a.c(3):  warning: empty body\n", warning},
+    {"capital_warning_is_error", "a.c:3: Warning: empty body\n", "a.c(3):  Warning: empty body\n", error},
+    {"warning_anywhere_in_message", "a.c:3: error near warning: x\n", "a.c(3):  error near warning: x\n", warning},
+    {"warning_as_file_name", "warning:12:x\n", "warning(12): x\n", error},
+    {"column_stays_in_message", "a.c:12:34: error: x\n", "a.c(12): 34: error: x\n", error},
+    {"message_keeps_leading_colon", "a.c:12:: x\n", "a.c(12): : x\n", error},
+    {"empty_message", "a.c:12:\n", "a.c(12): \n", error},
+    {"dropped_tail_keeps_line_feed", "a.c:12 text\n", "a.c(12): \n", error},
+    {"dropped_tail_keeps_crlf", "a.c:12 x\r\n", "a.c(12): \r\n", error},
+    {"dropped_tail_without_line_feed", "a.c:12 x", "a.c(12): ", error},
+    {"dropped_tail_lone_cr_goes", "a.c:12 x\r", "a.c(12): ", error},
+    {"extra_colons_skipped", "::a.c::12:x\n", "a.c(12): x\n", error},
+    {"number_padded_with_spaces", "a.c: 12 : x\n", "a.c(12):  x\n", error},
+    {"text_after_number_dropped", "a.c:1 2:x\n", "a.c(1): x\n", error},
+    {"leading_zeros_kept", "a.c:007:x\n", "a.c(007): x\n", error},
+    {"from_in_message", "a.c:3: x from y\n", "a.c(3):  x from y\n", error},
+    {"from_without_leading_space", "old from.c:3:x\n", "old from.c(3): x\n", error},
+    {"from_at_start", "from c.c:9:\n", "from c.c(9): \n", error},
+    {"longest_rewrite", longest_line, longest_rewrite, error},
+    {"nul_is_ordinary", "a.c:12:x\0yz\n"sv, "a.c(12): x\0yz\n"sv, error},
+    {"nul_in_file_field", "a\0.c:12:x\n"sv, "a\0.c(12): x\n"sv, error},
+    {"nul_in_number_field", "a.c:1\0002:x\n"sv, "", unchanged},
+    {"number_runs_into_line_feed", "a.c:12\n", "", unchanged},
+    {"number_only_spaces", "a.c:  :x\n", "", unchanged},
+    {"negative_number", "a.c:-1:x\n", "", unchanged},
+    {"second_field_not_a_number", "a.c::x\n", "", unchanged},
+    {"tab_before_number", "a.c:\t12:x\n", "", unchanged},
+    {"cr_after_number", "a.c:12\r:x\n", "", unchanged},
+    {"high_byte_in_number", "a.c:1\xb2:x\n", "", unchanged},
+    {"include_trace", "In file included from b.h:7:\n", "", unchanged},
+    {"include_continuation", "    from c.c:9:\n", "", unchanged},
+    {"drive_letter", "C:\\src\\a.c:12: error\n", "", unchanged},
+    {"only_colons", ":::\n", "", unchanged},
+    {"empty_line", "\n", "", unchanged},
+    {"no_colon", "a line without any colon\n", "", unchanged},
+    {"only_file_field", "a.c:", "", unchanged},
+};
+
+class convert_line_table : public testing::TestWithParam<row> {};
+
+TEST_P(convert_line_table, gives_exact_bytes_and_outcome)
+{
+    const auto& r = GetParam();
+    parendiag::rewrite_buffer room;
+    const auto converted = parendiag::convert_line(r.input, room);
+    const auto expected = r.output.empty() ? r.input : r.output;
+    EXPECT_EQ(std::string(converted.text), std::string(expected));
+    EXPECT_EQ(converted.result, r.result);
+    if (r.result == unchanged) {
+        EXPECT_EQ(converted.text.data(), r.input.data()) << "an unchanged line is handed back as read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+TEST(convert_line, keeps_nothing_between_calls)
+{
+    parendiag::rewrite_buffer room;
+    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", room);
+    EXPECT_EQ(first.result, error);
+    const auto second = parendiag::convert_line("b:1:x", room);
+    EXPECT_EQ(second.text, "b(1): x");
+    EXPECT_EQ(second.result, error);
+}
+
+TEST(convert_line, leaves_overlong_input_alone)
+{
+    const std::string overlong = "a.c:12:" + std::string(parendiag::max_line_length, 'x');
+    parendiag::rewrite_buffer room;
+    const auto converted = parendiag::convert_line(overlong, room);
+    EXPECT_EQ(converted.result, unchanged);
+    EXPECT_EQ(converted.text, overlong);
+}
+
+TEST(is_line_number, accepts_digits_only)
+{
+    EXPECT_TRUE(parendiag::is_line_number("0123456789"));
+    EXPECT_TRUE(parendiag::is_line_number(""));
+    for (const auto* field : {"+1", "-1", "1 ", " 1", "1\t", "1\r", "1\n", "1a", "1\xb9", "/", ":"})
+        EXPECT_FALSE(parendiag::is_line_number(field)) << field;
+}
+
+} // namespace
