@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+
+namespace parendiag {
+
+struct filter_result {
+    bool error_seen = false; // a rewritten line was an error
+    int read_error = 0;      // errno of the read that failed, 0 when none did
+    int write_error = 0;     // errno of the first write that failed, 0 when none did
+};
+
+// Reads lines from the file descriptor until its end or a failed read,
+// converts each and writes it to `output`. Leaves flushing to the caller.
+filter_result run_filter(int input_fd, std::FILE* output);
+
+} // namespace parendiag

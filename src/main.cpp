@@ -1,0 +1,46 @@
+#include "filter.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int status_clean = 0;
+constexpr int status_failed = 1;
+
+void report(const char* what, int error)
+{
+    std::fprintf(stderr, "parendiag: %s: %s\n", what, std::strerror(error));
+}
+
+// Output still buffered when a write failed must not go unnoticed: make
+// relies on the status.
+int close_output(int write_error)
+{
+    if (std::fflush(stdout) != 0 && write_error == 0)
+        write_error = errno != 0 ? errno : EIO;
+    if (std::fclose(stdout) != 0 && write_error == 0)
+        write_error = errno != 0 ? errno : EIO;
+    return write_error;
+}
+
+} // namespace
+
+int main(int argc, char**)
+{
+    if (argc > 1) {
+        std::fputs("no arguments it uses stdin, stdout\n", stderr);
+        return status_failed;
+    }
+
+    const auto result = parendiag::run_filter(0, stdout);
+    if (result.read_error != 0)
+        report("read error", result.read_error);
+    const auto write_error = close_output(result.write_error);
+    if (write_error != 0)
+        report("write error", write_error);
+
+    const bool failed = result.error_seen || result.read_error != 0 || write_error != 0;
+    return failed ? status_failed : status_clean;
+}

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# End-to-end checks of the built program: exact bytes out, exact status.
+# Usage: end_to_end.sh GROUP PROGRAM [EMULATOR...]
+# With PARENDIAG_TEXT_MODE=1 the program's streams are taken to be in text
+# mode (Windows): every line feed it writes goes out after a carriage return.
+set -uo pipefail
+
+group=$1
+program=$2
+shift 2
+emulator=("$@")
+text_mode=${PARENDIAG_TEXT_MODE:-0}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+run() { "${emulator[@]}" "$program" "$@"; }
+
+# What a text-mode stream makes of the bytes: LF becomes CR LF.
+as_written() {
+    if [[ $text_mode == 1 ]]; then perl -0777 -pe 's/(?<!\r)\n/\r\n/g'; else cat; fi
+}
+
+fail() {
+    echo "FAIL $1: $2"
+    failures=$((failures + 1))
+}
+
+# compare NAME WHAT EXPECTED_FILE ACTUAL_FILE
+compare() {
+    if ! cmp -s "$3" "$4"; then
+        fail "$1" "$2 differs"
+        echo "  expected:"; od -c "$3" | head -8 | sed 's/^/    /'
+        echo "  actual:"; od -c "$4" | head -8 | sed 's/^/    /'
+        return 1
+    fi
+}
+
+# check NAME STATUS INPUT_FILE EXPECTED_STDOUT_FILE [EXPECTED_STDERR_FILE]
+# Runs the program on the input and compares status, stdout and stderr.
+check() {
+    local name=$1 want_status=$2 input=$3 want_out=$4 want_err=${5:-/dev/null}
+    local status=0
+    run <"$input" >"$work/out" 2>"$work/err" || status=$?
+    as_written <"$want_out" >"$work/want_out"
+    as_written <"$want_err" >"$work/want_err"
+    local ok=1
+    [[ $status == "$want_status" ]] || { fail "$name" "status $status, expected $want_status"; ok=0; }
+    compare "$name" stdout "$work/want_out" "$work/out" || ok=0
+    compare "$name" stderr "$work/want_err" "$work/err" || ok=0
+    [[ $ok == 0 ]] || echo "ok $name"
+}
+
+# case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
+case_() {
+    printf "$3" >"$work/in"
+    printf "$4" >"$work/expected"
+    check "$1" "$2" "$work/in" "$work/expected"
+}
+
+repeat() { head -c "$2" </dev/zero | tr '\0' "$1"; }
+
+usage='no arguments it uses stdin, stdout\n'
+
+group_arguments() {
+    printf 'a.c:1: x\n' >"$work/in"
+    printf "$usage" >"$work/usage"
+    for args in one_argument:x empty_argument: two_arguments:a:b; do
+        local name=${args%%:*} list=()
+        IFS=: read -r -a list <<<"${args#*:}"
+        [[ $args == *: ]] && list=("")
+        # Standard input must be left unread: what the program leaves of the
+        # shared file offset is read back by cat.
+        local status=0
+        { run "${list[@]}" >"$work/out" 2>"$work/err" || status=$?; cat >"$work/rest"; } <"$work/in"
+        as_written <"$work/usage" >"$work/want_err"
+        [[ $status == 1 ]] || fail "$name" "status $status, expected 1"
+        compare "$name" stdout /dev/null "$work/out" &&
+            compare "$name" stderr "$work/want_err" "$work/err" &&
+            compare "$name" "unread input" "$work/in" "$work/rest" &&
+            [[ $status == 1 ]] && echo "ok $name"
+    done
+}
+
+group_statuses() {
+    case_ empty_input 0 '' ''
+    case_ nothing_rewritten 0 'plain text\nIn file included from a.h:3:\n    from b.c:1:\n' \
+        'plain text\nIn file included from a.h:3:\n    from b.c:1:\n'
+    case_ warnings_only 0 'a.c:1: warning: w\nb.c:2:3: warning: v\n' \
+        'a.c(1):  warning: w\nb.c(2): 3: warning: v\n'
+    case_ one_error_among_warnings 1 'a.c:1: warning: w\nb.c:2: error: e\nc.c:3: warning: v\ndone\n' \
+        'a.c(1):  warning: w\nb.c(2):  error: e\nc.c(3):  warning: v\ndone\n'
+    case_ last_line_without_line_feed 1 'x\na.c:7: e' 'x\na.c(7):  e'
+    case_ last_line_number_only 1 'a.c:7' 'a.c(7): '
+    case_ dropped_tail_keeps_line_end 1 'a.c:12 text\nnext\n' 'a.c(12): \nnext\n'
+}
+
+group_long_lines() {
+    # 299 characters and a line feed: two reads, the second the line feed alone.
+    local body; body=$(repeat x 293)
+    case_ line_of_299_with_line_feed 1 "a.c:1:$body\n" "a.c(1): $body\n"
+
+    # 600 characters read as 299 + 299 + 2: only the first piece is a
+    # diagnostic, however much the second looks like one.
+    local first second
+    first="a.c:5:$(repeat x 293)"
+    second="b.c:6: warning: $(repeat y 283)"
+    case_ line_of_600 1 "$first${second}z\n" "a.c(5): $(repeat x 293)${second}z\n"
+    second="b.c:6: error $(repeat y 287)"
+    case_ continuation_is_not_rewritten 0 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
+    case_ line_after_long_line_is_rewritten 1 "$(repeat x 400)\nc.c:9: e\n" "$(repeat x 400)\nc.c(9):  e\n"
+}
+
+group_bytes() {
+    case_ nul_bytes_kept 1 'a.c:12:x\0yz\n\0\nb.c:3: warning: w\0\n' \
+        'a.c(12): x\0yz\n\0\nb.c(3):  warning: w\0\n'
+    case_ carriage_returns 1 'a.c:12:x\r\na.c:12 y\r\nlone\rcr\nend\r' \
+        'a.c(12): x\r\na.c(12): \r\nlone\rcr\nend\r'
+    case_ high_bytes 1 '\x80\xff:1:\xe9t\xe9\n\xc3\xa9:x\n' '\x80\xff(1): \xe9t\xe9\n\xc3\xa9:x\n'
+    if [[ $text_mode == 0 ]]; then
+        case_ ctrl_z_is_ordinary 1 'a.c:1:x\x1ay\n\x1a\n' 'a.c(1): x\x1ay\n\x1a\n'
+    fi
+}
+
+group_failures() {
+    printf 'a.c:1: warning: w\n' >"$work/in"
+    local status=0
+    run <"$work/in" >/dev/full 2>"$work/err" || status=$?
+    printf 'parendiag: write error: No space left on device\n' | as_written >"$work/want_err"
+    [[ $status == 1 ]] || fail full_disk "status $status, expected 1"
+    compare full_disk stderr "$work/want_err" "$work/err" && [[ $status == 1 ]] && echo "ok full_disk"
+
+    status=0
+    run <"$work/in" >&- 2>"$work/err" || status=$?
+    [[ $status == 1 ]] || fail closed_output "status $status, expected 1"
+    grep -q '^parendiag: write error: .' "$work/err" || fail closed_output "no write error reported"
+    [[ $status == 1 ]] && grep -q '^parendiag: write error: .' "$work/err" && echo "ok closed_output"
+
+    status=0
+    run </ >"$work/out" 2>"$work/err" || status=$?
+    [[ $status == 1 ]] || fail directory_input "status $status, expected 1"
+    grep -q '^parendiag: read error: .' "$work/err" || fail directory_input "no read error reported"
+    [[ $status == 1 ]] && grep -q '^parendiag: read error: .' "$work/err" && echo "ok directory_input"
+}
+
+group_closed_pipe() {
+    # Like cat, the filter ends when its reader goes away.
+    local statuses
+    statuses=$(yes 'a.c:1: x' | head -c 10000000 | run | head -c 1 >/dev/null; echo "${PIPESTATUS[*]}")
+    local status=${statuses##* }
+    status=$(echo "$statuses" | awk '{print $3}')
+    if [[ $status == 141 ]]; then echo "ok closed_pipe"; else fail closed_pipe "statuses $statuses"; fi
+}
+
+"group_$group"
+if [[ $failures != 0 ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
