@@ -37,12 +37,11 @@ compare() {
     fi
 }
 
-# check NAME STATUS INPUT_FILE EXPECTED_STDOUT_FILE [EXPECTED_STDERR_FILE]
-# Runs the program on the input and compares status, stdout and stderr.
-check() {
-    local name=$1 want_status=$2 input=$3 want_out=$4 want_err=${5:-/dev/null}
-    local status=0
-    run <"$input" >"$work/out" 2>"$work/err" || status=$?
+# verify NAME WANT_STATUS STATUS WANT_STDOUT_FILE [WANT_STDERR_FILE]
+# Compares a finished run, whose output is in $work/out and $work/err. The
+# expected files hold the bytes before a text-mode stream translates them.
+verify() {
+    local name=$1 want_status=$2 status=$3 want_out=$4 want_err=${5:-/dev/null}
     as_written <"$want_out" >"$work/want_out"
     as_written <"$want_err" >"$work/want_err"
     local ok=1
@@ -50,6 +49,13 @@ check() {
     compare "$name" stdout "$work/want_out" "$work/out" || ok=0
     compare "$name" stderr "$work/want_err" "$work/err" || ok=0
     [[ $ok == 0 ]] || echo "ok $name"
+}
+
+# check NAME STATUS INPUT_FILE WANT_STDOUT_FILE [WANT_STDERR_FILE]
+check() {
+    local status=0
+    run <"$3" >"$work/out" 2>"$work/err" || status=$?
+    verify "$1" "$2" "$status" "$4" "${5:-/dev/null}"
 }
 
 # case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
@@ -145,14 +151,67 @@ group_failures() {
 }
 
 group_closed_pipe() {
-    # Like cat, the filter ends when its reader goes away.
+    # On POSIX the filter ends like cat when its reader goes away (SIGPIPE);
+    # Windows has no such signal, so there the write fails and is reported.
     local statuses
-    statuses=$(yes 'a.c:1: x' | head -c 10000000 | run | head -c 1 >/dev/null; echo "${PIPESTATUS[*]}")
-    local status=${statuses##* }
-    status=$(echo "$statuses" | awk '{print $3}')
-    if [[ $status == 141 ]]; then echo "ok closed_pipe"; else fail closed_pipe "statuses $statuses"; fi
+    statuses=$(yes 'a.c:1: x' | head -c 10000000 | run 2>"$work/err" | head -c 1 >/dev/null
+        echo "${PIPESTATUS[2]}")
+    if [[ $text_mode == 0 ]]; then
+        [[ $statuses == 141 ]] && echo "ok closed_pipe" || fail closed_pipe "status $statuses"
+    else
+        [[ $statuses == 1 ]] && grep -q '^parendiag: write error: .' "$work/err" &&
+            echo "ok closed_pipe" || fail closed_pipe "status $statuses, stderr $(cat "$work/err")"
+    fi
 }
 
+# Windows only: the C runtime's text mode and its splitting of the command line.
+group_text_mode() {
+    local status
+
+    printf 'a.c:1: warning: w\nb.c:2 x\nplain\nc.c:3:e\n' >"$work/lf"
+    perl -pe 's/\n/\r\n/' "$work/lf" >"$work/crlf"
+    printf 'a.c(1):  warning: w\nb.c(2): \nplain\nc.c(3): e\n' >"$work/expected"
+    check lf_line_ends 1 "$work/lf" "$work/expected"
+    check crlf_line_ends 1 "$work/crlf" "$work/expected"
+
+    # A CR LF pair whose CR ends the first 4096-byte block.
+    repeat x 4095 >"$work/first"
+    printf '\r' >>"$work/first"
+    printf '\nb.c:2: e\n' >"$work/second"
+    cat "$work/first" "$work/second" >"$work/in"
+    { repeat x 4095; printf '\nb.c(2):  e\n'; } >"$work/expected"
+    check crlf_at_block_boundary_file 1 "$work/in" "$work/expected"
+    status=0
+    { cat "$work/first"; sleep 0.5; cat "$work/second"; } | run >"$work/out" 2>"$work/err" || status=$?
+    verify crlf_at_block_boundary_pipe 1 "$status" "$work/expected"
+
+    # Ctrl-Z ends the input; the status depends only on what came before.
+    printf 'a.c:1: warning: w\nb.c:2: e\x1ac.c:3: never\n' >"$work/in"
+    printf 'a.c(1):  warning: w\nb.c(2):  e' >"$work/expected"
+    check ctrl_z_ends_file 1 "$work/in" "$work/expected"
+    status=0
+    cat "$work/in" | run >"$work/out" 2>"$work/err" || status=$?
+    verify ctrl_z_ends_pipe 1 "$status" "$work/expected"
+    printf 'a.c:1: warning: w\n\x1ab.c:2: error\n' >"$work/in"
+    printf 'a.c(1):  warning: w\n' >"$work/expected"
+    check error_after_ctrl_z_ignored 0 "$work/in" "$work/expected"
+
+    # The runtime splits the raw command line: "" is an argument, blanks are not.
+    local runner=${PARENDIAG_COMMAND_LINE_RUNNER:?}
+    printf 'a.c:1: e\n' >"$work/in"
+    printf 'a.c(1):  e\n' >"$work/expected"
+    printf "$usage" >"$work/usage"
+    local dir; dir=$(dirname "$program")
+    local exe; exe=$(basename "$program")
+    status=0
+    (cd "$dir" && "${emulator[@]}" "$runner" "$exe \"\"") <"$work/in" >"$work/out" 2>"$work/err" || status=$?
+    verify quoted_empty_argument 1 "$status" /dev/null "$work/usage"
+    status=0
+    (cd "$dir" && "${emulator[@]}" "$runner" "$exe   ") <"$work/in" >"$work/out" 2>"$work/err" || status=$?
+    verify trailing_blanks_are_no_argument 1 "$status" "$work/expected"
+}
+
+declare -F "group_$group" >/dev/null || { echo "no group $group"; exit 2; }
 "group_$group"
 if [[ $failures != 0 ]]; then
     echo "$failures check(s) failed"
