@@ -42,6 +42,17 @@ long read_block(int fd, char* into, std::size_t size)
 #endif
 }
 
+// The stream belongs to this one thread; where the C library has an unlocked
+// write, it saves a lock and an unlock on every line.
+std::size_t write_text(std::string_view text, std::FILE* output)
+{
+#ifdef __GLIBC__
+    return fwrite_unlocked(text.data(), 1, text.size(), output);
+#else
+    return std::fwrite(text.data(), 1, text.size(), output);
+#endif
+}
+
 // Hands out pieces of at most max_line_length characters, each ending at
 // its line feed when one comes within that length. NUL bytes are ordinary.
 class line_reader {
@@ -113,8 +124,7 @@ filter_result run_filter(int input_fd, std::FILE* output)
         const auto converted = at_line_start ? convert_line(piece, room)
                                              : converted_line{piece, outcome::unchanged};
         at_line_start = piece.back() == '\n';
-        const auto written = std::fwrite(converted.text.data(), 1, converted.text.size(), output);
-        if (written != converted.text.size() && result.write_error == 0)
+        if (write_text(converted.text, output) != converted.text.size() && result.write_error == 0)
             result.write_error = failure_code();
         if (converted.result == outcome::rewritten_error)
             result.error_seen = true;

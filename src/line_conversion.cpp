@@ -1,7 +1,7 @@
 #include "line_conversion.hpp"
 
 #include <algorithm>
-#include <initializer_list>
+#include <cstring>
 #include <optional>
 
 namespace parendiag {
@@ -14,22 +14,30 @@ constexpr auto npos = std::string_view::npos;
 constexpr std::string_view include_marker = " from ";
 constexpr std::string_view warning_marker = "warning:";
 
+// Unchecked slicing: every position here comes from a search in the same
+// view, and substr's range check would pull in the C++ runtime's throwing.
+std::string_view slice(std::string_view text, std::size_t from, std::size_t to = npos)
+{
+    return {text.data() + from, (to == npos ? text.size() : to) - from};
+}
+
 struct field {
     std::string_view text;
-    std::size_t next;  // where the scan goes on
-    bool closed;       // a colon ended the field
+    std::size_t next; // where the scan goes on
+    bool closed;      // a colon ended the field
 };
 
 // Skips colons, then takes everything up to the next colon or the end.
 std::optional<field> take_field(std::string_view line, std::size_t pos)
 {
-    const auto start = line.find_first_not_of(':', pos);
-    if (start == npos)
+    while (pos < line.size() && line[pos] == ':')
+        ++pos;
+    if (pos == line.size())
         return std::nullopt;
-    const auto colon = line.find(':', start);
+    const auto colon = line.find(':', pos);
     if (colon == npos)
-        return field{line.substr(start), line.size(), false};
-    return field{line.substr(start, colon - start), colon + 1, true};
+        return field{slice(line, pos), line.size(), false};
+    return field{slice(line, pos, colon), colon + 1, true};
 }
 
 struct line_number {
@@ -39,14 +47,13 @@ struct line_number {
 
 line_number trim_line_number(std::string_view field)
 {
-    const auto start = field.find_first_not_of(' ');
-    if (start == npos)
-        return {};
-    field.remove_prefix(start);
-    const auto space = field.find(' ');
-    if (space == npos)
-        return {field, {}};
-    return {field.substr(0, space), field.substr(space)};
+    std::size_t start = 0;
+    while (start < field.size() && field[start] == ' ')
+        ++start;
+    auto end = start;
+    while (end < field.size() && field[end] != ' ')
+        ++end;
+    return {slice(field, start, end), slice(field, end)};
 }
 
 // A dropped tail that ends the line may hold its line feed, which must stay
@@ -54,24 +61,36 @@ line_number trim_line_number(std::string_view field)
 std::string_view line_end_of(std::string_view dropped)
 {
     if (dropped.ends_with("\r\n"))
-        return dropped.substr(dropped.size() - 2);
+        return slice(dropped, dropped.size() - 2);
     if (dropped.ends_with('\n'))
-        return dropped.substr(dropped.size() - 1);
+        return slice(dropped, dropped.size() - 1);
     return {};
 }
 
-std::string_view assemble(rewrite_buffer& room, std::initializer_list<std::string_view> parts)
+char* append(char* out, std::string_view part)
 {
-    auto out = room.begin();
-    for (const auto part : parts)
-        out = std::copy(part.begin(), part.end(), out);
-    return {room.data(), static_cast<std::size_t>(out - room.begin())};
+    std::memcpy(out, part.data(), part.size());
+    return out + part.size();
 }
 
-outcome classify(std::string_view rewritten)
+std::string_view assemble(rewrite_buffer& room, std::string_view file, std::string_view number,
+                          std::string_view message, std::string_view line_end)
 {
-    return rewritten.find(warning_marker) == npos ? outcome::rewritten_error
-                                                  : outcome::rewritten_warning;
+    char* out = append(room.data(), file);
+    *out++ = '(';
+    out = append(out, number);
+    out = append(out, "): ");
+    out = append(out, message);
+    out = append(out, line_end);
+    return {room.data(), static_cast<std::size_t>(out - room.data())};
+}
+
+// The whole rewritten line is searched, but "warning:" can only match within
+// the message: no other part holds a colon except the one after ")".
+outcome classify(std::string_view message)
+{
+    return message.find(warning_marker) == npos ? outcome::rewritten_error
+                                                : outcome::rewritten_warning;
 }
 
 } // namespace
@@ -93,7 +112,7 @@ converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcep
     const auto number_field = take_field(line, file->next);
     if (!number_field)
         return unchanged;
-    const auto message = line.substr(number_field->next);
+    const auto message = slice(line, number_field->next);
 
     const auto number = trim_line_number(number_field->text);
     if (number.digits.empty() || !is_line_number(number.digits))
@@ -102,8 +121,7 @@ converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcep
         return unchanged;
 
     const auto line_end = number_field->closed ? std::string_view{} : line_end_of(number.dropped);
-    const auto text = assemble(room, {file->text, "(", number.digits, "): ", message, line_end});
-    return {text, classify(text)};
+    return {assemble(room, file->text, number.digits, message, line_end), classify(message)};
 }
 
 } // namespace parendiag
