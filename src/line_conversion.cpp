@@ -1,7 +1,6 @@
 #include "line_conversion.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace parendiag {
@@ -67,10 +66,10 @@ std::string_view line_end_of(std::string_view dropped)
     return {};
 }
 
+// std::copy, not memcpy: an empty part may have no data pointer at all.
 char* append(char* out, std::string_view part)
 {
-    std::memcpy(out, part.data(), part.size());
-    return out + part.size();
+    return std::copy(part.begin(), part.end(), out);
 }
 
 std::string_view assemble(rewrite_buffer& room, std::string_view file, std::string_view number,
