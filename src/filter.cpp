@@ -133,4 +133,10 @@ filter_result run_filter(int input_fd, std::FILE* output)
     return result;
 }
 
+int exit_status(const filter_result& result)
+{
+    const bool failed = result.error_seen || result.read_error != 0 || result.write_error != 0;
+    return failed ? 1 : 0;
+}
+
 } // namespace parendiag

@@ -6,8 +6,7 @@
 
 namespace {
 
-constexpr int status_clean = 0;
-constexpr int status_failed = 1;
+constexpr int status_usage = 1;
 
 void report(const char* what, int error)
 {
@@ -31,16 +30,14 @@ int main(int argc, char**)
 {
     if (argc > 1) {
         std::fputs("no arguments it uses stdin, stdout\n", stderr);
-        return status_failed;
+        return status_usage;
     }
 
-    const auto result = parendiag::run_filter(0, stdout);
+    auto result = parendiag::run_filter(0, stdout);
     if (result.read_error != 0)
         report("read error", result.read_error);
-    const auto write_error = close_output(result.write_error);
-    if (write_error != 0)
-        report("write error", write_error);
-
-    const bool failed = result.error_seen || result.read_error != 0 || write_error != 0;
-    return failed ? status_failed : status_clean;
+    result.write_error = close_output(result.write_error);
+    if (result.write_error != 0)
+        report("write error", result.write_error);
+    return parendiag::exit_status(result);
 }
