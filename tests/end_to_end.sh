@@ -129,6 +129,29 @@ group_bytes() {
     fi
 }
 
+group_bad_input() {
+    # Every byte from 0x80 to 0xFF, in each field of a diagnostic and alone.
+    local high=''
+    for ((b = 128; b < 256; b++)); do high+=$(printf '\\x%02x' "$b"); done
+    case_ every_high_byte 1 "$high\n$high:1:$high\n" "$high\n$high(1): $high\n"
+
+    # 10 MB without a line feed: the first piece is a diagnostic, the rest is text.
+    local tail=$((10000000 - 6))
+    { printf 'a.c:1:'; repeat x "$tail"; } >"$work/in"
+    { printf 'a.c(1): '; repeat x "$tail"; } >"$work/expected"
+    check ten_megabyte_line 1 "$work/in" "$work/expected"
+
+    repeat : 100000 >"$work/in"
+    check only_colons 0 "$work/in" "$work/in"
+    repeat '\n' 100000 >"$work/in"
+    check only_line_feeds 0 "$work/in" "$work/in"
+    case_ colon_lines 0 ':\n::\n:::\n' ':\n::\n:::\n'
+
+    case_ cr_without_lf 1 '\r\r\ra.c:1:x\rb.c:2 y\r' '\r\r\ra.c(1): x\rb.c:2 y\r'
+    case_ nul_in_every_field 1 '\0a:12:\0m\0\n\0:\0:\0\na.c:1\0:x\na\0b: 3 \0:\0\n' \
+        '\0a(12): \0m\0\n\0:\0:\0\na.c:1\0:x\na\0b(3): \0\n'
+}
+
 group_failures() {
     printf 'a.c:1: warning: w\n' >"$work/in"
     local status=0
@@ -148,6 +171,33 @@ group_failures() {
     [[ $status == 1 ]] || fail directory_input "status $status, expected 1"
     grep -q '^parendiag: read error: .' "$work/err" || fail directory_input "no read error reported"
     [[ $status == 1 ]] && grep -q '^parendiag: read error: .' "$work/err" && echo "ok directory_input"
+}
+
+# About 1 GB of mixed log through pipes. The expectation is a block whose
+# conversion is written out by hand, repeated as often as the input block.
+group_soak() {
+    local fixtures; fixtures=$(dirname "$0")/soak
+    local chunk_in=$work/chunk.in chunk_out=$work/chunk.out
+    for ((i = 0; i < 256; i++)); do cat "$fixtures/block.in"; done >"$chunk_in"
+    for ((i = 0; i < 256; i++)); do cat "$fixtures/block.out"; done | as_written >"$chunk_out"
+    local chunks=$((${PARENDIAG_SOAK_BYTES:-1000000000} / $(stat -c %s "$chunk_in") + 1))
+    repeat_chunk() { for ((i = 0; i < chunks; i++)); do cat "$1"; done; }
+
+    local want actual status
+    want=$(repeat_chunk "$chunk_out" | cksum)
+    # Held in memory, the input would need a thousand times this bound.
+    local rss_bound_kb=65536
+    actual=$(repeat_chunk "$chunk_in" |
+        /usr/bin/time -f %M -o "$work/rss" "${emulator[@]}" "$program" 2>"$work/err" | cksum
+        echo "${PIPESTATUS[1]}")
+    status=${actual##*$'\n'}
+    actual=${actual%$'\n'*}
+    [[ $status == 1 ]] || fail soak "status $status, expected 1: $(head -c 200 "$work/err")"
+    [[ $actual == "$want" ]] || fail soak "checksum and length $actual, expected $want"
+    local rss; rss=$(tail -n 1 "$work/rss")
+    ((rss < rss_bound_kb)) || fail soak "peak memory $rss KiB"
+    [[ $status == 1 && $actual == "$want" ]] && ((rss < rss_bound_kb)) &&
+        echo "ok soak ($chunks chunks, cksum and length $actual, peak memory $rss KiB)"
 }
 
 group_closed_pipe() {
