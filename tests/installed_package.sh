@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Unpacks the .deb into a temporary root and runs the installed program.
+# Usage: installed_package.sh PACKAGE.deb
+set -euo pipefail
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$1" "$root"
+test -f "$root/usr/share/man/man1/parendiag.1"
+status=0
+out=$(printf 'a.c:12: parse error\n' | "$root/usr/bin/parendiag") || status=$?
+if [[ $out != 'a.c(12):  parse error' || $status != 1 ]]; then
+    echo "FAIL installed program: status $status, output '$out'"
+    exit 1
+fi
+echo "ok installed package: $(basename "$1")"

@@ -1,0 +1,3 @@
+# A make rule whose compile step fails.
+all:
+	$(CXX) -c syntax_error.cpp -o /dev/null

@@ -1,0 +1,5 @@
+#pragma once
+inline int broken()
+{
+    return not_declared_anywhere;
+}

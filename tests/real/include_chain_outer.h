@@ -1,0 +1,2 @@
+#pragma once
+#include "include_chain_inner.h"

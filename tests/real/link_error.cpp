@@ -1,0 +1,7 @@
+// Compiles, then fails to link.
+int missing();
+
+int main()
+{
+    return missing();
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Compiles the broken sources in real/ with a compiler found on this
+# machine, pipes its real output through the built filter and checks what
+# comes out, line by line, and the status.
+# Usage: real_compilers.sh gcc|clang PROGRAM [EMULATOR...]
+# Exits 77 (skipped) when the compiler is not installed.
+set -uo pipefail
+
+family=$1
+program=$(realpath -m "$2")
+shift 2
+emulator=("$@")
+text_mode=${PARENDIAG_TEXT_MODE:-0}
+case $family in
+    gcc) cxx=g++ ;;
+    clang) cxx=clang++ ;;
+    *) echo "unknown compiler family $family"; exit 2 ;;
+esac
+if ! command -v "$cxx" >/dev/null; then
+    echo "SKIP: $cxx not found"
+    exit 77
+fi
+command -v make >/dev/null || { echo "SKIP: make not found"; exit 77; }
+
+cd "$(dirname "$0")/real"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
+
+# Lines that must pass untouched: include chains, source and caret lines,
+# and the "In function" kind of heading.
+must_stay() {
+    [[ $1 =~ ^In\ file\ included\ from\  || $1 =~ ^\ +from\  || $1 =~ ^\ *[0-9]*\ \|
+        || $1 =~ ^[^:]+:\ In\  ]]
+}
+
+# compare_lines NAME: $work/raw is what the compiler printed, $work/out the
+# filter's output. Counts the rewritten diagnostics and the long lines.
+compare_lines() {
+    local name=$1 raw out i
+    diagnostics=0 long=0
+    mapfile -t raw <"$work/raw"
+    mapfile -t out <"$work/out"
+    if [[ $text_mode == 1 ]]; then out=("${out[@]%$'\r'}"); fi
+    if ((${#raw[@]} != ${#out[@]})); then
+        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
+        return
+    fi
+    for ((i = 0; i < ${#raw[@]}; i++)); do
+        local r=${raw[i]} o=${out[i]}
+        ((${#r} > 299)) && long=$((long + 1))
+        if must_stay "$r"; then
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
+        elif [[ $r =~ ^([^:]+):([0-9]+): && ${BASH_REMATCH[1]} != *" from "* ]]; then
+            diagnostics=$((diagnostics + 1))
+            # The rest of the line, long ones included, comes through as it was.
+            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+            local want="$file($number): ${r#"$file:$number:"}"
+            [[ $o == "$want" ]] || fail "$name" "line $((i + 1)) not rewritten: $r => $o"
+        else
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
+        fi
+    done
+}
+
+# check NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG COMMAND...
+check() {
+    local name=$1 want_status=$2 min_diagnostics=$3 min_long=$4
+    shift 4
+    "$@" >"$work/raw" 2>&1
+    local status=0
+    "${emulator[@]}" "$program" <"$work/raw" >"$work/out" 2>"$work/err" || status=$?
+    local before=$failures
+    compare_lines "$name"
+    [[ $status == "$want_status" ]] || fail "$name" "status $status, expected $want_status"
+    ((diagnostics >= min_diagnostics)) || fail "$name" "$diagnostics diagnostics, expected $min_diagnostics"
+    ((long >= min_long)) || fail "$name" "$long lines over 299 characters, expected $min_long"
+    [[ $failures == "$before" ]] && echo "ok $name ($diagnostics diagnostics rewritten, $long long lines)"
+    if [[ $failures != "$before" ]]; then sed 's/^/    | /' "$work/raw"; fi
+}
+
+long_lines=0
+[[ $family == gcc ]] && long_lines=1
+for column in show-column no-show-column; do
+    flags=()
+    [[ $column == no-show-column ]] && flags=(-fno-show-column)
+    tag="$cxx.$column"
+    check "$tag.syntax_error" 1 2 0 "$cxx" "${flags[@]}" -c syntax_error.cpp -o /dev/null
+    check "$tag.warnings_only" 0 2 0 "$cxx" "${flags[@]}" -Wall -Wextra -c warnings_only.cpp -o /dev/null
+    check "$tag.include_chain" 1 1 0 "$cxx" "${flags[@]}" -c include_chain.cpp -o /dev/null
+    grep -q '^In file included from' "$work/raw" || fail "$tag.include_chain" "no include chain printed"
+    check "$tag.template_error" 1 1 "$long_lines" "$cxx" "${flags[@]}" -c template_error.cpp -o /dev/null
+    # With -g the linker names file and line: a colon-form error.
+    check "$tag.link_error_debug" 1 1 0 "$cxx" "${flags[@]}" -g link_error.cpp -o "$work/a.out"
+    # Without -g it names only a section offset: no colon-form error, so the
+    # filter exits 0 and only the compiler's status, through pipefail, tells.
+    check "$tag.link_error_no_debug" 0 0 0 "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out"
+    status=0
+    "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out" 2>&1 | "${emulator[@]}" "$program" >/dev/null || status=$?
+    ((status != 0)) && echo "ok $tag.link_error_pipefail (status $status)" ||
+        fail "$tag.link_error_pipefail" "pipefail did not catch the failed link"
+    check "$tag.make_rule" 1 1 0 make --no-print-directory -f failing.mk CXX="$cxx ${flags[*]}"
+    grep -q '^make: \*\*\* ' "$work/raw" || fail "$tag.make_rule" "make printed no error line"
+done
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
