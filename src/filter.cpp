@@ -21,12 +21,6 @@ namespace {
 // holds, so a line is handled as soon as its line feed has arrived.
 constexpr std::size_t block_size = 4096;
 
-// errno, or a stand-in for a runtime that failed without saying why.
-int failure_code()
-{
-    return errno != 0 ? errno : EIO;
-}
-
 // A read that gives 0 at the end, -1 with errno on failure. The C runtime's
 // own low-level read keeps the text mode of the Windows streams.
 long read_block(int fd, char* into, std::size_t size)
@@ -109,6 +103,11 @@ private:
 };
 
 } // namespace
+
+int failure_code()
+{
+    return errno != 0 ? errno : EIO;
+}
 
 filter_result run_filter(int input_fd, std::FILE* output)
 {

@@ -14,6 +14,9 @@ struct filter_result {
 // converts each and writes it to `output`. Leaves flushing to the caller.
 filter_result run_filter(int input_fd, std::FILE* output);
 
+// errno, or EIO for a runtime that failed without saying why.
+int failure_code();
+
 // 1 when a rewritten line was an error or a read or a write failed, else 0.
 int exit_status(const filter_result& result);
 

@@ -1,6 +1,5 @@
 #include "filter.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,13 +13,14 @@ void report(const char* what, int error)
 }
 
 // Output still buffered when a write failed must not go unnoticed: make
-// relies on the status.
+// relies on the status. The flush is checked on its own because not every
+// C runtime's fclose reports a failed flush (msvcrt under Wine does not).
 int close_output(int write_error)
 {
     if (std::fflush(stdout) != 0 && write_error == 0)
-        write_error = errno != 0 ? errno : EIO;
+        write_error = parendiag::failure_code();
     if (std::fclose(stdout) != 0 && write_error == 0)
-        write_error = errno != 0 ? errno : EIO;
+        write_error = parendiag::failure_code();
     return write_error;
 }
 
