@@ -84,8 +84,9 @@ std::string_view assemble(rewrite_buffer& room, std::string_view file, std::stri
     return {room.data(), static_cast<std::size_t>(out - room.data())};
 }
 
-// The whole rewritten line is searched, but "warning:" can only match within
-// the message: no other part holds a colon except the one after ")".
+// Searching the message alone is searching the whole rewritten line:
+// "warning:" cannot match elsewhere, since no other part holds a colon but
+// the one after ")".
 outcome classify(std::string_view message)
 {
     return message.find(warning_marker) == npos ? outcome::rewritten_error
