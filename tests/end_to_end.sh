@@ -58,6 +58,15 @@ check() {
     verify "$1" "$2" "$status" "$4" "${5:-/dev/null}"
 }
 
+# reported NAME WHAT STATUS: status 1 and "parendiag: WHAT error: <reason>"
+# on standard error, whose reason depends on the C runtime.
+reported() {
+    local ok=1
+    [[ $3 == 1 ]] || { fail "$1" "status $3, expected 1"; ok=0; }
+    grep -q "^parendiag: $2 error: ." "$work/err" || { fail "$1" "no $2 error reported"; ok=0; }
+    [[ $ok == 0 ]] || echo "ok $1"
+}
+
 # case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
 case_() {
     printf "$3" >"$work/in"
@@ -80,12 +89,8 @@ group_arguments() {
         # shared file offset is read back by cat.
         local status=0
         { run "${list[@]}" >"$work/out" 2>"$work/err" || status=$?; cat >"$work/rest"; } <"$work/in"
-        as_written <"$work/usage" >"$work/want_err"
-        [[ $status == 1 ]] || fail "$name" "status $status, expected 1"
-        compare "$name" stdout /dev/null "$work/out" &&
-            compare "$name" stderr "$work/want_err" "$work/err" &&
-            compare "$name" "unread input" "$work/in" "$work/rest" &&
-            [[ $status == 1 ]] && echo "ok $name"
+        compare "$name" "unread input" "$work/in" "$work/rest"
+        verify "$name" 1 "$status" /dev/null "$work/usage"
     done
 }
 
@@ -162,15 +167,11 @@ group_failures() {
 
     status=0
     run <"$work/in" >&- 2>"$work/err" || status=$?
-    [[ $status == 1 ]] || fail closed_output "status $status, expected 1"
-    grep -q '^parendiag: write error: .' "$work/err" || fail closed_output "no write error reported"
-    [[ $status == 1 ]] && grep -q '^parendiag: write error: .' "$work/err" && echo "ok closed_output"
+    reported closed_output write "$status"
 
     status=0
     run </ >"$work/out" 2>"$work/err" || status=$?
-    [[ $status == 1 ]] || fail directory_input "status $status, expected 1"
-    grep -q '^parendiag: read error: .' "$work/err" || fail directory_input "no read error reported"
-    [[ $status == 1 ]] && grep -q '^parendiag: read error: .' "$work/err" && echo "ok directory_input"
+    reported directory_input read "$status"
 }
 
 # About 1 GB of mixed log through pipes. The expectation is a block whose
@@ -198,25 +199,24 @@ group_soak() {
         echo "${PIPESTATUS[1]}")
     status=${actual##*$'\n'}
     actual=${actual%$'\n'*}
-    [[ $status == 1 ]] || fail soak "status $status, expected 1: $(head -c 200 "$work/err")"
-    [[ $actual == "$want" ]] || fail soak "checksum and length $actual, expected $want"
-    local rss; rss=$(tail -n 1 "$work/rss")
-    ((rss < rss_bound_kb)) || fail soak "peak memory $rss KiB"
-    [[ $status == 1 && $actual == "$want" ]] && ((rss < rss_bound_kb)) &&
-        echo "ok soak ($chunks chunks, cksum and length $actual, peak memory $rss KiB)"
+    local rss ok=1
+    rss=$(tail -n 1 "$work/rss")
+    [[ $status == 1 ]] || { fail soak "status $status, expected 1: $(head -c 200 "$work/err")"; ok=0; }
+    [[ $actual == "$want" ]] || { fail soak "checksum and length $actual, expected $want"; ok=0; }
+    ((rss < rss_bound_kb)) || { fail soak "peak memory $rss KiB"; ok=0; }
+    [[ $ok == 0 ]] || echo "ok soak ($chunks chunks, cksum and length $actual, peak memory $rss KiB)"
 }
 
 group_closed_pipe() {
     # On POSIX the filter ends like cat when its reader goes away (SIGPIPE);
     # Windows has no such signal, so there the write fails and is reported.
-    local statuses
-    statuses=$(yes 'a.c:1: x' | head -c 10000000 | run 2>"$work/err" | head -c 1 >/dev/null
+    local status
+    status=$(yes 'a.c:1: x' | head -c 10000000 | run 2>"$work/err" | head -c 1 >/dev/null
         echo "${PIPESTATUS[2]}")
     if [[ $text_mode == 0 ]]; then
-        [[ $statuses == 141 ]] && echo "ok closed_pipe" || fail closed_pipe "status $statuses"
+        [[ $status == 141 ]] && echo "ok closed_pipe" || fail closed_pipe "status $status"
     else
-        [[ $statuses == 1 ]] && grep -q '^parendiag: write error: .' "$work/err" &&
-            echo "ok closed_pipe" || fail closed_pipe "status $statuses, stderr $(cat "$work/err")"
+        reported closed_pipe write "$status"
     fi
 }
 
