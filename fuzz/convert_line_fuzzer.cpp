@@ -2,6 +2,8 @@
 // fits one read.
 #include "line_conversion.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +22,44 @@ void require(bool holds)
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The file field as the rules define it: after any leading colons, up to
-// the next colon.
+// the next colon that does not follow a lone drive letter.
 std::string_view file_field(std::string_view line)
 {
     std::size_t start = 0;
     while (start < line.size() && line[start] == ':')
         ++start;
-    const auto end = line.find(':', start);
+    auto from = start;
+    if (line.size() - start >= 3 && std::isalpha(static_cast<unsigned char>(line[start])) &&
+        line[start + 1] == ':' && (line[start + 2] == '\\' || line[start + 2] == '/'))
+        from = start + 2;
+    const auto end = line.find(':', from);
     return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The message with its leading spaces and one column ("12:") taken off.
+std::string_view message_text(std::string_view message)
+{
+    const auto skip_spaces = [](std::string_view text) {
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    };
+    message = skip_spaces(message);
+    const auto digits = std::min(message.find_first_not_of("0123456789"), message.size());
+    if (digits > 0 && message.substr(digits, 1) == ":")
+        message = skip_spaces(message.substr(digits + 1));
+    return message;
+}
+
+outcome expected_outcome(std::string_view message)
+{
+    if (message.find("warning:") != std::string_view::npos)
+        return outcome::rewritten_warning;
+    const auto text = message_text(message);
+    for (const std::string_view note : {"note:", "required from ", "required by ",
+                                        "recursively required ", "[ skipping "}) {
+        if (text.starts_with(note))
+            return outcome::rewritten_note;
+    }
+    return outcome::rewritten_error;
 }
 
 void check_rewritten(std::string_view input, std::string_view output, outcome result)
@@ -44,8 +76,7 @@ void check_rewritten(std::string_view input, std::string_view output, outcome re
     require(at > digits_start);
     require(output.substr(at, 3) == "): ");
 
-    const bool has_warning = output.find("warning:") != std::string_view::npos;
-    require(has_warning == (result == outcome::rewritten_warning));
+    require(result == expected_outcome(output.substr(at + 3)));
 }
 
 } // namespace

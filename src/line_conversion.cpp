@@ -1,6 +1,7 @@
 #include "line_conversion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace parendiag {
@@ -12,6 +13,10 @@ constexpr auto npos = std::string_view::npos;
 // must not be rewritten.
 constexpr std::string_view include_marker = " from ";
 constexpr std::string_view warning_marker = "warning:";
+// What a message begins with, after its column, when it only explains
+// another diagnostic.
+constexpr std::array<std::string_view, 5> note_markers = {
+    "note:", "required from ", "required by ", "recursively required ", "[ skipping "};
 
 // Unchecked slicing: every position here comes from a search in the same
 // view, and substr's range check would pull in the C++ runtime's throwing.
@@ -26,14 +31,29 @@ struct field {
     bool closed;      // a colon ended the field
 };
 
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "C:\src\a.c" and "c:/src/a.c": on Windows the colon after a lone drive
+// letter is part of the file name, not the end of a field.
+bool starts_with_drive(std::string_view text)
+{
+    return text.size() >= 3 && is_ascii_letter(text[0]) && text[1] == ':' &&
+           (text[2] == '\\' || text[2] == '/');
+}
+
+enum class drive_letter { belongs_to_field, ends_field };
+
 // Skips colons, then takes everything up to the next colon or the end.
-std::optional<field> take_field(std::string_view line, std::size_t pos)
+std::optional<field> take_field(std::string_view line, std::size_t pos, drive_letter letter)
 {
     while (pos < line.size() && line[pos] == ':')
         ++pos;
     if (pos == line.size())
         return std::nullopt;
-    const auto colon = line.find(':', pos);
+    const bool drive_in_field = letter == drive_letter::belongs_to_field && starts_with_drive(slice(line, pos));
+    const auto colon = line.find(':', drive_in_field ? pos + 2 : pos);
     if (colon == npos)
         return field{slice(line, pos), line.size(), false};
     return field{slice(line, pos, colon), colon + 1, true};
@@ -84,20 +104,49 @@ std::string_view assemble(rewrite_buffer& room, std::string_view file, std::stri
     return {room.data(), static_cast<std::size_t>(out - room.data())};
 }
 
+std::string_view skip_spaces(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ')
+        ++start;
+    return slice(text, start);
+}
+
+// "5: note: x" and "   required from here" both begin a note: the column,
+// when there is one, is skipped first.
+std::string_view after_column(std::string_view message)
+{
+    auto text = skip_spaces(message);
+    std::size_t digits = 0;
+    while (digits < text.size() && is_digit(text[digits]))
+        ++digits;
+    if (digits > 0 && digits < text.size() && text[digits] == ':')
+        return skip_spaces(slice(text, digits + 1));
+    return text;
+}
+
+bool is_note(std::string_view message)
+{
+    const auto text = after_column(message);
+    return std::any_of(note_markers.begin(), note_markers.end(),
+                       [text](std::string_view marker) { return text.starts_with(marker); });
+}
+
 // Searching the message alone is searching the whole rewritten line:
 // "warning:" cannot match elsewhere, since no other part holds a colon but
 // the one after ")".
 outcome classify(std::string_view message)
 {
-    return message.find(warning_marker) == npos ? outcome::rewritten_error
-                                                : outcome::rewritten_warning;
+    if (message.find(warning_marker) != npos)
+        return outcome::rewritten_warning;
+    return is_note(message) ? outcome::rewritten_note : outcome::rewritten_error;
 }
 
 } // namespace
 
 bool is_line_number(std::string_view field) noexcept
 {
-    return std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(field.begin(), field.end(), is_digit);
 }
 
 converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcept
@@ -106,10 +155,10 @@ converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcep
     if (line.size() > max_line_length)
         return unchanged;
 
-    const auto file = take_field(line, 0);
+    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
     if (!file)
         return unchanged;
-    const auto number_field = take_field(line, file->next);
+    const auto number_field = take_field(line, file->next, drive_letter::ends_field);
     if (!number_field)
         return unchanged;
     const auto message = slice(line, number_field->next);

@@ -15,7 +15,9 @@ inline constexpr std::size_t max_rewritten_length = max_line_length + 3;
 
 using rewrite_buffer = std::array<char, max_rewritten_length>;
 
-enum class outcome { unchanged, rewritten_warning, rewritten_error };
+// A note is context for a warning or an error (gcc's "note:" and its
+// template-instantiation lines): shown like any diagnostic, never a failure.
+enum class outcome { unchanged, rewritten_warning, rewritten_note, rewritten_error };
 
 struct converted_line {
     std::string_view text; // the input itself, or a view into the rewrite buffer

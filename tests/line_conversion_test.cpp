@@ -25,6 +25,7 @@ const std::string longest_rewrite = "x(" + longest_number + "): ";
 
 constexpr auto error = outcome::rewritten_error;
 constexpr auto warning = outcome::rewritten_warning;
+constexpr auto note = outcome::rewritten_note;
 constexpr auto unchanged = outcome::unchanged;
 
 const row rows[] = {
@@ -61,7 +62,35 @@ const row rows[] = {
     {"high_byte_in_number", "a.c:1\xb2:x\n", "", unchanged},
     {"include_trace", "In file included from b.h:7:\n", "", unchanged},
     {"include_continuation", "    from c.c:9:\n", "", unchanged},
-    {"drive_letter", "C:\\src\\a.c:12: error\n", "", unchanged},
+    {"note", "a.c:3: note: x\n", "a.c(3):  note: x\n", note},
+    {"note_after_column", "a.c:3:5: note: declared here\n", "a.c(3): 5: note: declared here\n", note},
+    {"required_from_after_column", "a.cpp:4:29:   required from here\n", "a.cpp(4): 29:   required from here\n", note},
+    {"required_from", "a.cpp:4:   required from here\n", "a.cpp(4):    required from here\n", note},
+    {"required_by", "a.cpp:4:   required by 'g'\n", "a.cpp(4):    required by 'g'\n", note},
+    {"recursively_required", "a.cpp:9:   recursively required from 'f'\n", "a.cpp(9):    recursively required from 'f'\n", note},
+    {"skipping_contexts", "a.cpp:1:2:   [ skipping 3 instantiation contexts ]\n", "a.cpp(1): 2:   [ skipping 3 instantiation contexts ]\n", note},
+    {"note_without_space_after_colon", "a.c:3:note: x\n", "a.c(3): note: x\n", note},
+    {"number_without_colon_is_no_column", "a.c:12: 5 note: x\n", "a.c(12):  5 note: x\n", error},
+    {"note_not_at_start", "a.c:12: see note: x\n", "a.c(12):  see note: x\n", error},
+    {"capital_note_is_error", "a.c:12: Note: x\n", "a.c(12):  Note: x\n", error},
+    {"note_without_colon_is_error", "a.c:12: note x\n", "a.c(12):  note x\n", error},
+    {"required_without_space_is_error", "a.c:12: required fromage\n", "a.c(12):  required fromage\n", error},
+    {"second_column_is_not_skipped", "a.c:1:2:3: note: x\n", "a.c(1): 2:3: note: x\n", error},
+    {"warning_before_note", "a.c:3: note: unused warning: x\n", "a.c(3):  note: unused warning: x\n", warning},
+    {"warning_without_colon_is_error", "a.c:3: warning unused\n", "a.c(3):  warning unused\n", error},
+    {"drive_backslash", "C:\\src\\a.c:12: error\n", "C:\\src\\a.c(12):  error\n", error},
+    {"drive_slash_lower_case", "c:/src/a.c:12:5: warning: w\n", "c:/src/a.c(12): 5: warning: w\n", warning},
+    {"drive_after_leading_colons", "::c:/w/a.c::3:x\n", "c:/w/a.c(3): x\n", error},
+    {"drive_note", "C:\\a.h:3:4: note: here\n", "C:\\a.h(3): 4: note: here\n", note},
+    {"drive_path_alone", "C:\\a.c\n", "", unchanged},
+    {"drive_path_heading", "C:\\a.c: In function 'f':\n", "", unchanged},
+    {"drive_in_include_trace", "In file included from C:\\a.h:3:\n", "", unchanged},
+    {"drive_in_include_continuation", "                 from D:/b.h:2,\n", "", unchanged},
+    {"drive_then_colon", "C::\\x:1:y\n", "", unchanged},
+    {"drive_without_separator", "C:x.c:1:y\n", "", unchanged},
+    {"two_letters_are_no_drive", "CD:\\x:1:y\n", "", unchanged},
+    {"digit_is_no_drive", "1:\\x:1:y\n", "", unchanged},
+    {"drive_only_in_file_field", "a.c:C:\\1:y\n", "", unchanged},
     {"only_colons", ":::\n", "", unchanged},
     {"empty_line", "\n", "", unchanged},
     {"no_colon", "a line without any colon\n", "", unchanged},

@@ -35,6 +35,9 @@ must_stay() {
         || $1 =~ ^[^:]+:\ In\  ]]
 }
 
+# A file (which may start with a drive letter), a colon, a line number.
+diagnostic='^([A-Za-z]:[\/][^:]*|[^:]+):([0-9]+):'
+
 # compare_lines NAME: $work/raw is what the compiler printed, $work/out the
 # filter's output. Counts the rewritten diagnostics and the long lines.
 compare_lines() {
@@ -52,7 +55,7 @@ compare_lines() {
         ((${#r} > 299)) && long=$((long + 1))
         if must_stay "$r"; then
             [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
-        elif [[ $r =~ ^([^:]+):([0-9]+): && ${BASH_REMATCH[1]} != *" from "* ]]; then
+        elif [[ $r =~ $diagnostic && ${BASH_REMATCH[1]} != *" from "* ]]; then
             diagnostics=$((diagnostics + 1))
             # The rest of the line, long ones included, comes through as it was.
             local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
@@ -64,11 +67,9 @@ compare_lines() {
     done
 }
 
-# check NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG COMMAND...
-check() {
+# check_log NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG: filters $work/raw.
+check_log() {
     local name=$1 want_status=$2 min_diagnostics=$3 min_long=$4
-    shift 4
-    "$@" >"$work/raw" 2>&1
     local status=0
     "${emulator[@]}" "$program" <"$work/raw" >"$work/out" 2>"$work/err" || status=$?
     local before=$failures
@@ -80,6 +81,26 @@ check() {
     if [[ $failures != "$before" ]]; then sed 's/^/    | /' "$work/raw"; fi
 }
 
+# check NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG COMMAND...
+check() {
+    local args=("${@:1:4}")
+    shift 4
+    "$@" >"$work/raw" 2>&1
+    check_log "${args[@]}"
+}
+
+# check_drive NAME DRIVE_FOLDER WANT_STATUS MIN_DIAGNOSTICS COMMAND...: the
+# command's output as a Windows build would print it, with this folder's
+# absolute path replaced by DRIVE_FOLDER (C:\work or C:/work).
+check_drive() {
+    local name=$1 folder=$2 args=("$1" "$3" "$4" 0)
+    shift 4
+    "$@" 2>&1 | perl -pe 'BEGIN { ($from, $to) = splice @ARGV, 0, 2 } s/\Q$from\E/$to/g' \
+        "$PWD/" "$folder${folder:2:1}" >"$work/raw"
+    check_log "${args[@]}"
+    grep -qF "$folder" "$work/out" || fail "$name" "no path on drive $folder"
+}
+
 long_lines=0
 [[ $family == gcc ]] && long_lines=1
 for column in show-column no-show-column; do
@@ -88,6 +109,17 @@ for column in show-column no-show-column; do
     tag="$cxx.$column"
     check "$tag.syntax_error" 1 2 0 "$cxx" "${flags[@]}" -c syntax_error.cpp -o /dev/null
     check "$tag.warnings_only" 0 2 0 "$cxx" "${flags[@]}" -Wall -Wextra -c warnings_only.cpp -o /dev/null
+    # Every warning here brings notes or instantiation context lines.
+    check "$tag.warnings_with_notes" 0 9 0 "$cxx" "${flags[@]}" -Wall -Wextra -Wshadow \
+        -c warnings_with_notes.cpp -o /dev/null
+    for folder in 'C:\work' 'C:/work'; do
+        check_drive "$tag.drive.$folder.syntax_error" "$folder" 1 2 \
+            "$cxx" "${flags[@]}" -c "$PWD/syntax_error.cpp" -o /dev/null
+        check_drive "$tag.drive.$folder.include_chain" "$folder" 1 1 \
+            "$cxx" "${flags[@]}" -c "$PWD/include_chain.cpp" -o /dev/null
+        check_drive "$tag.drive.$folder.warnings_with_notes" "$folder" 0 9 \
+            "$cxx" "${flags[@]}" -Wall -Wextra -Wshadow -c "$PWD/warnings_with_notes.cpp" -o /dev/null
+    done
     check "$tag.include_chain" 1 1 0 "$cxx" "${flags[@]}" -c include_chain.cpp -o /dev/null
     grep -q '^In file included from' "$work/raw" || fail "$tag.include_chain" "no include chain printed"
     check "$tag.template_error" 1 1 "$long_lines" "$cxx" "${flags[@]}" -c template_error.cpp -o /dev/null
