@@ -1,6 +1,9 @@
 #include "filter.hpp"
 
+#include "block_conversion.hpp"
 #include "line_conversion.hpp"
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -10,6 +13,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -17,124 +21,213 @@
 namespace parendiag {
 namespace {
 
-// One read asks for at most this much; a read returns whatever the pipe
-// holds, so a line is handled as soon as its line feed has arrived.
+// One read asks for at most this much, and returns whatever a pipe holds:
+// a line is handled as soon as its line feed has arrived.
 constexpr std::size_t block_size = 4096;
+// A piece must fit in the block beside what a read can add, or the reader
+// could neither finish the piece nor read more: it would stall on it.
+static_assert(block_size > max_line_length);
 
-// A read that gives 0 at the end, -1 with errno on failure. The C runtime's
-// own low-level read keeps the text mode of the Windows streams.
-long read_block(int fd, char* into, std::size_t size)
-{
+// Output to a file or a pipe is passed on in blocks of this size, as the
+// C runtime's own buffering of standard output does.
+constexpr std::size_t output_block_size = 4096;
+
 #ifdef _WIN32
-    return _read(fd, into, static_cast<unsigned>(size));
-#else
-    for (;;) {
-        const auto got = ::read(fd, into, size);
-        if (got >= 0 || errno != EINTR)
-            return static_cast<long>(got);
-    }
-#endif
-}
-
-// The stream belongs to this one thread; where the C library has an unlocked
-// write, it saves a lock and an unlock on every line.
-std::size_t write_text(std::string_view text, std::FILE* output)
+// The C runtime's own low-level calls keep the text mode of the Windows
+// streams: CR LF becomes LF on reading and back on writing, Ctrl-Z ends input.
+long read_once(int fd, char* into, std::size_t size)
 {
-#ifdef __GLIBC__
-    return fwrite_unlocked(text.data(), 1, text.size(), output);
+    return _read(fd, into, static_cast<unsigned>(size));
+}
+long write_once(int fd, const char* from, std::size_t size)
+{
+    return _write(fd, from, static_cast<unsigned>(size));
+}
+bool is_terminal(int fd) { return _isatty(fd) != 0; }
+int close_once(int fd) { return _close(fd); }
 #else
-    return std::fwrite(text.data(), 1, text.size(), output);
+long read_once(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
+long write_once(int fd, const char* from, std::size_t size) { return ::write(fd, from, size); }
+bool is_terminal(int fd) { return ::isatty(fd) != 0; }
+int close_once(int fd) { return ::close(fd); }
 #endif
+
+// A signal that interrupts a read or a write is no failure.
+long read_some(int fd, char* into, std::size_t size)
+{
+    for (;;) {
+        const auto got = read_once(fd, into, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
 }
 
-// Hands out pieces of at most max_line_length characters, each ending at
-// its line feed when one comes within that length. NUL bytes are ordinary.
-class line_reader {
+// Writes all of `text`, going on after a short write. Gives 0, or the
+// errno of the write that failed.
+int write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const auto put = write_once(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno_or_eio() : EIO;
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
+}
+
+// Holds the input not yet converted. What is left of a block, at most a
+// piece whose end is not known yet, moves to the front before the next read.
+class input_buffer {
 public:
-    line_reader(int fd, std::array<char, block_size>& block) : fd_{fd}, block_{block} {}
+    explicit input_buffer(int fd) : fd_{fd} {}
 
-    // An empty piece means the input is over: at its end or after a failure.
-    std::string_view next_piece()
-    {
-        for (;;) {
-            const auto available = end_ - begin_;
-            const auto reach = available < max_line_length ? available : max_line_length;
-            const char* start = block_.data() + begin_;
-            if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', reach)))
-                return take(static_cast<std::size_t>(lf - start) + 1);
-            if (available >= max_line_length || at_end_)
-                return take(reach);
-            fill();
-        }
-    }
+    std::string_view data() const { return {block_.data() + begin_, end_ - begin_}; }
+    void consume(std::size_t size) { begin_ += size; }
+    bool ended() const { return ended_; }
+    int read_errno() const { return errno_; }
 
-    int error() const { return error_; }
-
-private:
-    std::string_view take(std::size_t length)
-    {
-        const std::string_view piece{block_.data() + begin_, length};
-        begin_ += length;
-        return piece;
-    }
-
+    // A failed read ends the input as its end does; what came before it is
+    // converted as usual.
     void fill()
     {
         const auto kept = end_ - begin_;
         std::memmove(block_.data(), block_.data() + begin_, kept);
         begin_ = 0;
         end_ = kept;
-        const auto got = read_block(fd_, block_.data() + end_, block_.size() - end_);
+        const auto got = read_some(fd_, block_.data() + end_, block_.size() - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return;
         }
         if (got < 0)
-            error_ = failure_code();
-        at_end_ = true;
+            errno_ = errno_or_eio();
+        ended_ = true;
     }
 
+private:
     int fd_;
-    std::array<char, block_size>& block_;
+    std::array<char, block_size> block_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool at_end_ = false;
-    int error_ = 0;
+    bool ended_ = false;
+    int errno_ = 0;
 };
+
+// Passes output on in whole blocks, as the C runtime buffers a file or a
+// pipe; a terminal gets every line as soon as it has been converted.
+class output_buffer {
+public:
+    explicit output_buffer(int fd) : fd_{fd}, terminal_{is_terminal(fd)} {}
+
+    // Room for the conversion of one whole input block.
+    std::span<char> room() { return {buffer_.data() + used_, buffer_.size() - used_}; }
+
+    // Takes `size` bytes just written into room(); gives 0 or a write's errno.
+    int commit(std::size_t size)
+    {
+        used_ += size;
+        const auto whole = used_ - used_ % output_block_size;
+        if (whole == 0)
+            return 0;
+        if (const int failure = write_all(fd_, {buffer_.data(), whole}))
+            return failure;
+        used_ -= whole;
+        std::memmove(buffer_.data(), buffer_.data() + whole, used_);
+        return 0;
+    }
+
+    // Before the filter waits for more input.
+    int flush_terminal() { return terminal_ ? flush() : 0; }
+
+    int flush()
+    {
+        const auto size = used_;
+        used_ = 0;
+        return write_all(fd_, {buffer_.data(), size});
+    }
+
+private:
+    int fd_;
+    bool terminal_;
+    std::size_t used_ = 0;
+    std::array<char, output_block_size + max_block_output(block_size)> buffer_{};
+};
+
+// Gives 0, or the errno of the failed write that ended the run: anything
+// written after it would follow a hole in the output.
+int convert_all(input_buffer& input, output_buffer& output, bool& error_seen)
+{
+    auto position = line_position::line_start;
+    for (;;) {
+        const auto progress = convert_block(input.data(), input.ended(), position, output.room());
+        input.consume(progress.consumed);
+        error_seen = error_seen || progress.error_seen;
+        if (const int failure = output.commit(progress.produced))
+            return failure;
+        if (input.ended())
+            return output.flush();
+        if (const int failure = output.flush_terminal())
+            return failure;
+        input.fill();
+    }
+}
 
 } // namespace
 
-int failure_code()
+int errno_or_eio()
 {
     return errno != 0 ? errno : EIO;
 }
 
-filter_result run_filter(int input_fd, std::FILE* output)
+filter_result run_filter(int input_fd, int output_fd)
 {
-    // Static: constant memory, and nothing allocated per line or per run.
-    static std::array<char, block_size> block;
-    static rewrite_buffer room;
-    line_reader reader{input_fd, block};
-
+    input_buffer input{input_fd};
+    output_buffer output{output_fd};
     filter_result result;
-    bool at_line_start = true;
-    for (auto piece = reader.next_piece(); !piece.empty(); piece = reader.next_piece()) {
-        // The rest of a line cut at max_line_length is text, not a diagnostic.
-        const auto converted = at_line_start ? convert_line(piece, room)
-                                             : converted_line{piece, outcome::unchanged};
-        at_line_start = piece.back() == '\n';
-        if (write_text(converted.text, output) != converted.text.size() && result.write_error == 0)
-            result.write_error = failure_code();
-        if (converted.result == outcome::rewritten_error)
-            result.error_seen = true;
-    }
-    result.read_error = reader.error();
+    result.write_errno = convert_all(input, output, result.error_seen);
+    result.read_errno = input.read_errno();
     return result;
+}
+
+int close_output(int output_fd)
+{
+    return close_once(output_fd) == 0 ? 0 : errno_or_eio();
+}
+
+bool input_is_output(int input_fd, int output_fd)
+{
+#ifdef _WIN32
+    // msvcrt gives no inode: the volume and the file index name a file.
+    const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(input_fd));
+    const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(output_fd));
+    BY_HANDLE_FILE_INFORMATION in{};
+    BY_HANDLE_FILE_INFORMATION out{};
+    if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(input, &in) || !GetFileInformationByHandle(output, &out))
+        return false;
+    if (in.dwVolumeSerialNumber != out.dwVolumeSerialNumber || in.nFileIndexHigh != out.nFileIndexHigh ||
+        in.nFileIndexLow != out.nFileIndexLow)
+        return false;
+    const auto size = (static_cast<long long>(in.nFileSizeHigh) << 32) | in.nFileSizeLow;
+    const auto read_position = _lseeki64(input_fd, 0, SEEK_CUR);
+    return read_position >= 0 && read_position < size;
+#else
+    struct stat in {};
+    struct stat out {};
+    if (fstat(input_fd, &in) != 0 || fstat(output_fd, &out) != 0)
+        return false;
+    if (!S_ISREG(in.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
+        return false;
+    const auto read_position = lseek(input_fd, 0, SEEK_CUR);
+    return read_position >= 0 && read_position < in.st_size;
+#endif
 }
 
 int exit_status(const filter_result& result)
 {
-    const bool failed = result.error_seen || result.read_error != 0 || result.write_error != 0;
+    const bool failed = result.error_seen || result.read_errno != 0 || result.write_errno != 0;
     return failed ? 1 : 0;
 }
 

@@ -1,21 +1,29 @@
 #pragma once
 
-#include <cstdio>
-
 namespace parendiag {
 
 struct filter_result {
     bool error_seen = false; // a rewritten line was an error
-    int read_error = 0;      // errno of the read that failed, 0 when none did
-    int write_error = 0;     // errno of the first write that failed, 0 when none did
+    int read_errno = 0;      // why the read that ended the input failed, 0 when none did
+    int write_errno = 0;     // why the write that ended the run failed, 0 when none did
 };
 
-// Reads lines from the file descriptor until its end or a failed read,
-// converts each and writes it to `output`. Leaves flushing to the caller.
-filter_result run_filter(int input_fd, std::FILE* output);
+// Reads the input descriptor to its end, or to a failed read, converting
+// every line and writing the result to the output descriptor, whose
+// buffered output it passes on before it returns. The first failed write
+// ends the run: what was written before it is all the output there is.
+filter_result run_filter(int input_fd, int output_fd);
+
+// Closes the output descriptor: some file systems report a failed write
+// only then. Gives 0, or the errno of the failure.
+int close_output(int output_fd);
+
+// True when both descriptors are the same regular file and the input has
+// not been read to its end: the output would feed the input for ever.
+bool input_is_output(int input_fd, int output_fd);
 
 // errno, or EIO for a runtime that failed without saying why.
-int failure_code();
+int errno_or_eio();
 
 // 1 when a rewritten line was an error or a read or a write failed, else 0.
 int exit_status(const filter_result& result);

@@ -1,0 +1,309 @@
+#include "block_conversion.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+// SSE2 is part of every x86-64 processor.
+#if defined(__SSE2__) || defined(_M_X64)
+#define PARENDIAG_SSE2
+#include <emmintrin.h>
+#endif
+
+namespace parendiag {
+namespace {
+
+constexpr std::string_view include_marker = " from ";
+constexpr std::string_view warning_marker = "warning:";
+constexpr std::array<std::string_view, 5> note_markers = {
+    "note:", "required from ", "required by ", "recursively required ", "[ skipping "};
+
+// The text of a block, and the searches over it. One search of this kind
+// finds each line's line feed or first colon, whichever comes first: most
+// lines of a build log (source and caret lines, commands) hold no colon in
+// their first piece and are passed on after that one search.
+class block_text {
+public:
+    explicit block_text(std::string_view text) : begin_{text.data()} {}
+
+    // The first of two bytes in [from, to), or `to`.
+    const char* find_either(const char* from, const char* to, char a, char b) const noexcept
+    {
+        const auto matches = [a, b](const char* at) { return *at == a || *at == b; };
+#ifdef PARENDIAG_SSE2
+        const auto first = _mm_set1_epi8(a);
+        const auto second = _mm_set1_epi8(b);
+        return scan(from, to, 0, matches, [&](const char* at) {
+            const auto chunk = load(at);
+            return _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+        });
+#else
+        return scan(from, to, matches);
+#endif
+    }
+
+    const char* find(const char* from, const char* to, char c) const noexcept { return find_either(from, to, c, c); }
+
+    // The first line feed in [from, to), or the first colon that follows a
+    // "g", as in "warning:"; `from` is past the start of the block. Template
+    // messages hold many colons, nearly all in "::".
+    const char* find_line_feed_or_g_colon(const char* from, const char* to) const noexcept
+    {
+        const auto matches = [](const char* at) { return *at == '\n' || (*at == ':' && at[-1] == 'g'); };
+#ifdef PARENDIAG_SSE2
+        const auto line_feeds = _mm_set1_epi8('\n');
+        const auto colons = _mm_set1_epi8(':');
+        const auto gs = _mm_set1_epi8('g');
+        return scan(from, to, 1, matches, [&](const char* at) {
+            const auto chunk = load(at);
+            const auto after_g = _mm_and_si128(_mm_cmpeq_epi8(chunk, colons), _mm_cmpeq_epi8(load(at - 1), gs));
+            return _mm_or_si128(_mm_cmpeq_epi8(chunk, line_feeds), after_g);
+        });
+#else
+        return scan(from, to, matches);
+#endif
+    }
+
+private:
+    template <typename Matches>
+    static const char* scan(const char* from, const char* to, Matches matches) noexcept
+    {
+        for (; from < to; ++from) {
+            if (matches(from))
+                return from;
+        }
+        return to;
+    }
+
+#ifdef PARENDIAG_SSE2
+    static constexpr std::ptrdiff_t lanes = 16;
+
+    static __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+    // `hits` marks the lanes of a chunk that `matches`, reading `behind`
+    // bytes before the chunk too.
+    template <typename Matches, typename Hits>
+    const char* scan(const char* from, const char* to, std::ptrdiff_t behind, Matches matches, Hits hits) const noexcept
+    {
+        for (; to - from >= lanes; from += lanes) {
+            if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(from))); mask != 0)
+                return from + __builtin_ctz(mask);
+        }
+        if (from == to || to - begin_ < lanes + behind)
+            return scan(from, to, matches);
+        // The rest, short of a whole chunk, as the end of a chunk that ends
+        // at `to`: the bytes before `from` in it are still block text.
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(to - lanes))) >> (lanes - (to - from));
+        return mask != 0 ? from + __builtin_ctz(mask) : to;
+    }
+#endif
+
+    const char* begin_;
+};
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+const char* skip(const char* from, const char* to, char c)
+{
+    while (from < to && *from == c)
+        ++from;
+    return from;
+}
+
+// A loop, not memcmp: most tries fail at the first byte.
+bool holds(const char* from, const char* to, std::string_view marker)
+{
+    if (static_cast<std::size_t>(to - from) < marker.size())
+        return false;
+    for (const char c : marker) {
+        if (*from++ != c)
+            return false;
+    }
+    return true;
+}
+
+// "warning:" ends at a colon: the message is searched colon by colon, on
+// the way to the line feed.
+bool ends_warning_marker(const char* message, const char* colon)
+{
+    constexpr auto word = static_cast<std::ptrdiff_t>(warning_marker.size() - 1);
+    return colon - message >= word && std::memcmp(colon - word, warning_marker.data(), word) == 0;
+}
+
+bool is_note(const char* from, const char* to)
+{
+    from = skip(from, to, ' ');
+    const char* digits_end = from;
+    while (digits_end < to && is_digit(*digits_end))
+        ++digits_end;
+    if (digits_end != from && digits_end < to && *digits_end == ':')
+        from = skip(digits_end + 1, to, ' ');
+    if (from == to || (*from != 'n' && *from != 'r' && *from != '['))
+        return false; // the usual "error: ..." is told at once
+    return std::any_of(note_markers.begin(), note_markers.end(),
+                       [from, to](std::string_view marker) { return holds(from, to, marker); });
+}
+
+char* put(char* out, const char* from, const char* to)
+{
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size != 0)
+        std::memcpy(out, from, size);
+    return out + size;
+}
+
+// What a line's first piece turned out to be.
+struct piece {
+    const char* end;  // just past it; nullptr when its end lies in input not read yet
+    outcome result;   // unchanged, or what the rewritten line is
+    const char* file; // the fields, for a rewritten line
+    const char* file_end;
+    const char* number;
+    const char* number_end;
+    const char* tail; // what follows "): ": the message, or the line end that a dropped tail kept
+};
+
+// convert_line's rules in one pass over the first piece of each line,
+// with the searches that pass needs. The piece ends at its line feed, at
+// `limit` (max_line_length on), or, when the input has ended, at its end.
+class line_scan {
+public:
+    line_scan(const block_text& text, const char* line, const char* limit, bool whole)
+        : text_{text}, line_{line}, limit_{limit}, whole_{whole}
+    {
+    }
+
+    // The line holds no colon before `hit`, its line feed or `limit`.
+    piece plain(const char* hit) const
+    {
+        return {hit != limit_ ? hit + 1 : end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr};
+    }
+
+    // `colon` is the line's first colon, with no line feed before it.
+    piece candidate(const char* colon) const
+    {
+        const char* file = skip(line_, limit_, ':');
+        const bool drive = limit_ - file >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/') &&
+                           is_ascii_letter(file[0]);
+        const char* file_end = file == line_ && !drive ? colon : text_.find_either(drive ? file + 2 : file, limit_, ':', '\n');
+        if (file_end == limit_ || *file_end != ':')
+            return unchanged(file_end);
+
+        const char* number = skip(skip(file_end + 1, limit_, ':'), limit_, ' ');
+        const char* number_end = number;
+        while (number_end < limit_ && is_digit(*number_end))
+            ++number_end;
+        if (number_end == number || (number_end < limit_ && *number_end != ':' && *number_end != ' '))
+            return unchanged(number_end);
+        if (has_include_marker(file, file_end))
+            return unchanged(number_end);
+
+        piece rewritten{nullptr, outcome::rewritten_error, file, file_end, number, number_end, limit_};
+        if (number_end == limit_) {
+            rewritten.end = end_without_line_feed();
+            return rewritten;
+        }
+        if (*number_end == ' ') {
+            // After a space the rest of the field is dropped; a line end
+            // that ends it stays, or the next line would join this one.
+            const char* field_end = text_.find_either(number_end, limit_, ':', '\n');
+            if (field_end == limit_ || *field_end == '\n') {
+                rewritten.tail = field_end != limit_ && field_end[-1] == '\r' ? field_end - 1 : field_end;
+                rewritten.end = field_end == limit_ ? end_without_line_feed() : field_end + 1;
+                return rewritten;
+            }
+            number_end = field_end; // where the message's colon is
+        }
+        const char* message = number_end + 1;
+        rewritten.tail = message;
+        bool warning = false;
+        const char* stop = text_.find_line_feed_or_g_colon(message, limit_);
+        for (; stop != limit_ && *stop == ':'; stop = text_.find_line_feed_or_g_colon(stop + 1, limit_))
+            warning = warning || ends_warning_marker(message, stop);
+        rewritten.end = stop == limit_ ? end_without_line_feed() : stop + 1;
+        if (warning)
+            rewritten.result = outcome::rewritten_warning;
+        else if (rewritten.end != nullptr && is_note(message, rewritten.end))
+            rewritten.result = outcome::rewritten_note;
+        return rewritten;
+    }
+
+private:
+    // A piece that is not rewritten; its line feed is at `from` or later.
+    piece unchanged(const char* from) const
+    {
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(limit_ - from)));
+        return {lf != nullptr ? lf + 1 : end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr};
+    }
+
+    const char* end_without_line_feed() const { return whole_ ? limit_ : nullptr; }
+
+    // The file field may hold spaces only where " from " could start.
+    bool has_include_marker(const char* from, const char* to) const
+    {
+        for (const char* space = text_.find(from, to, ' '); space != to; space = text_.find(space + 1, to, ' ')) {
+            if (holds(space, to, include_marker))
+                return true;
+        }
+        return false;
+    }
+
+    const block_text& text_;
+    const char* line_;
+    const char* limit_;
+    bool whole_; // a piece without a line feed ends at `limit`
+};
+
+} // namespace
+
+block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
+                             std::span<char> output) noexcept
+{
+    const char* at = input.data();
+    const char* const end = at + input.size();
+    const block_text text{input};
+    char* out = output.data();
+    const char* copied = at; // input before this is in the output
+    block_progress progress;
+
+    while (at < end) {
+        if (position == line_position::cut_line) {
+            const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            at = lf == nullptr ? end : lf + 1;
+            position = lf == nullptr ? line_position::cut_line : line_position::line_start;
+            continue;
+        }
+
+        const auto available = static_cast<std::size_t>(end - at);
+        const char* limit = at + std::min(available, max_line_length);
+        const line_scan scan{text, at, limit, available >= max_line_length || input_ended};
+        const char* hit = text.find_either(at, limit, '\n', ':');
+        const auto first = hit != limit && *hit == ':' ? scan.candidate(hit) : scan.plain(hit);
+        if (first.end == nullptr)
+            break; // its end is in input not read yet
+
+        if (first.result != outcome::unchanged) {
+            // One copy takes the unchanged input since the last rewritten
+            // line's file field, with that line's message, and this file field.
+            out = first.file == at ? put(out, copied, first.file_end)
+                                   : put(put(out, copied, at), first.file, first.file_end);
+            *out++ = '(';
+            out = std::copy(first.number, first.number_end, out);
+            *out++ = ')';
+            *out++ = ':';
+            *out++ = ' ';
+            copied = first.tail;
+            progress.error_seen = progress.error_seen || first.result == outcome::rewritten_error;
+        }
+        position = first.end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
+        at = first.end;
+    }
+
+    out = put(out, copied, at);
+    progress.consumed = static_cast<std::size_t>(at - input.data());
+    progress.produced = static_cast<std::size_t>(out - output.data());
+    return progress;
+}
+
+} // namespace parendiag

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "line_conversion.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace parendiag {
+
+// Where the next byte of input stands: at the start of a physical line, or
+// in the rest of a line that was cut at max_line_length, which is text and
+// never a diagnostic.
+enum class line_position { line_start, cut_line };
+
+struct block_progress {
+    std::size_t consumed = 0; // input bytes handled; the rest must come again
+    std::size_t produced = 0; // output bytes written
+    bool error_seen = false;  // a rewritten line was an error
+};
+
+// The most output that `input_size` bytes can give. A rewritten piece with
+// its line feed has five or more characters and grows by at most two; one
+// cut at max_line_length grows by at most three, well under two fifths; the
+// last piece of the input, however short, by at most three.
+constexpr std::size_t max_block_output(std::size_t input_size)
+{
+    return input_size + input_size * 2 / 5 + 3;
+}
+
+// Converts every line of `input` as convert_line does, writing the result
+// to `output`, which must hold max_block_output(input.size()) bytes. Only a
+// piece that starts a physical line is converted. A first piece whose end
+// cannot be known yet (fewer than max_line_length bytes and no line feed)
+// is left unconsumed unless the input has ended.
+block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
+                             std::span<char> output) noexcept;
+
+} // namespace parendiag
