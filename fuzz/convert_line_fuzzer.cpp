@@ -1,23 +1,18 @@
 // Holds convert_line to the rules its callers rely on, for any input that
 // fits one read.
+#include "fuzz_support.hpp"
 #include "line_conversion.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
+using parendiag::fuzz::require;
 using parendiag::outcome;
-
-void require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

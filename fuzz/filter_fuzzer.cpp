@@ -1,93 +1,47 @@
-// Drives the program's own read-convert-write loop over a whole stream and
-// holds it to the line rules: what is not rewritten comes through as it
-// was, the rest of a cut line is never touched, and the status says whether
-// an error was rewritten.
+// Drives the program's own read-convert-write loop over a whole stream, from
+// one memory file to another, and holds its output and status to the model.
 #include "filter.hpp"
-#include "line_conversion.hpp"
+#include "fuzz_support.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-using parendiag::outcome;
+using parendiag::fuzz::require;
 
-void require(bool holds)
+int memory_file(const char* name)
 {
-    if (!holds)
-        std::abort();
-}
-
-// The input as the loop must see it: pieces of at most max_line_length
-// characters, each ending at its line feed when one comes within that.
-struct expectation {
-    std::string output;
-    bool any_rewritten = false;
-    bool any_error = false;
-};
-
-expectation expect(std::string_view input)
-{
-    expectation expected;
-    parendiag::rewrite_buffer room;
-    bool at_line_start = true;
-    while (!input.empty()) {
-        const auto lf = input.substr(0, parendiag::max_line_length).find('\n');
-        const auto length = lf == std::string_view::npos
-                                ? std::min(input.size(), parendiag::max_line_length)
-                                : lf + 1;
-        const auto piece = input.substr(0, length);
-        input.remove_prefix(length);
-        if (!at_line_start) {
-            expected.output += piece; // the rest of a cut line, untouched
-        } else {
-            const auto converted = parendiag::convert_line(piece, room);
-            expected.output += converted.text;
-            expected.any_rewritten |= converted.result != outcome::unchanged;
-            expected.any_error |= converted.result == outcome::rewritten_error;
-        }
-        at_line_start = piece.back() == '\n';
-    }
-    return expected;
-}
-
-int input_fd()
-{
-    static const int fd = memfd_create("filter-fuzz-input", 0);
+    const int fd = memfd_create(name, 0);
     require(fd >= 0);
     return fd;
+}
+
+std::string read_back(int fd)
+{
+    std::string text(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    require(pread(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
+    return text;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input{reinterpret_cast<const char*>(data), size};
-    const int fd = input_fd();
-    require(ftruncate(fd, 0) == 0);
-    require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-    require(lseek(fd, 0, SEEK_SET) == 0);
+    static const int input_fd = memory_file("filter-fuzz-input");
+    static const int output_fd = memory_file("filter-fuzz-output");
+    require(ftruncate(input_fd, 0) == 0 && ftruncate(output_fd, 0) == 0);
+    require(pwrite(input_fd, data, size, 0) == static_cast<ssize_t>(size));
+    require(lseek(input_fd, 0, SEEK_SET) == 0 && lseek(output_fd, 0, SEEK_SET) == 0);
 
-    char* written = nullptr;
-    std::size_t written_size = 0;
-    std::FILE* output = open_memstream(&written, &written_size);
-    require(output != nullptr);
-    const auto result = parendiag::run_filter(fd, output);
-    require(std::fclose(output) == 0);
-    const std::string_view actual{written, written_size};
-
-    const auto expected = expect(input);
-    if (!expected.any_rewritten)
-        require(actual == input);
-    require(actual == expected.output);
-    require(result.read_error == 0 && result.write_error == 0);
+    const auto result = parendiag::run_filter(input_fd, output_fd);
+    const auto expected = parendiag::fuzz::expect({reinterpret_cast<const char*>(data), size});
+    require(read_back(output_fd) == expected.output);
+    require(result.read_errno == 0 && result.write_errno == 0);
     require(parendiag::exit_status(result) == (expected.any_error ? 1 : 0));
-    std::free(written);
     return 0;
 }
