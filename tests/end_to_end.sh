@@ -5,15 +5,19 @@
 # mode (Windows): every line feed it writes goes out after a carriage return.
 set -uo pipefail
 
+groups=(arguments statuses long_lines bytes bad_input failures injected_faults streams closed_pipe soak text_mode)
+if [[ ${1:-} == --list ]]; then
+    echo "${groups[*]}"
+    exit 0
+fi
 group=$1
 program=$2
 shift 2
 emulator=("$@")
 text_mode=${PARENDIAG_TEXT_MODE:-0}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+here=$(dirname "$0")
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
 
 run() { "${emulator[@]}" "$program" "$@"; }
 
@@ -22,13 +26,8 @@ as_written() {
     if [[ $text_mode == 1 ]]; then perl -0777 -pe 's/(?<!\r)\n/\r\n/g'; else cat; fi
 }
 
-fail() {
-    echo "FAIL $1: $2"
-    failures=$((failures + 1))
-}
-
-# compare NAME WHAT EXPECTED_FILE ACTUAL_FILE
-compare() {
+# same_bytes NAME WHAT EXPECTED_FILE ACTUAL_FILE: fails, showing both, when they differ.
+same_bytes() {
     if ! cmp -s "$3" "$4"; then
         fail "$1" "$2 differs"
         echo "  expected:"; od -c "$3" | head -8 | sed 's/^/    /'
@@ -37,41 +36,54 @@ compare() {
     fi
 }
 
-# verify NAME WANT_STATUS STATUS WANT_STDOUT_FILE [WANT_STDERR_FILE]
-# Compares a finished run, whose output is in $work/out and $work/err. The
+# expect_run NAME WANT_STATUS STATUS WANT_STDOUT_FILE [WANT_STDERR_FILE]
+# Judges a finished run, whose output is in $work/out and $work/err. The
 # expected files hold the bytes before a text-mode stream translates them.
-verify() {
+expect_run() {
     local name=$1 want_status=$2 status=$3 want_out=$4 want_err=${5:-/dev/null}
     as_written <"$want_out" >"$work/want_out"
     as_written <"$want_err" >"$work/want_err"
     local ok=1
     [[ $status == "$want_status" ]] || { fail "$name" "status $status, expected $want_status"; ok=0; }
-    compare "$name" stdout "$work/want_out" "$work/out" || ok=0
-    compare "$name" stderr "$work/want_err" "$work/err" || ok=0
-    [[ $ok == 0 ]] || echo "ok $name"
+    same_bytes "$name" stdout "$work/want_out" "$work/out" || ok=0
+    same_bytes "$name" stderr "$work/want_err" "$work/err" || ok=0
+    [[ $ok == 0 ]] || pass "$name"
 }
 
-# check NAME STATUS INPUT_FILE WANT_STDOUT_FILE [WANT_STDERR_FILE]
-check() {
+# run_file_case NAME STATUS INPUT_FILE WANT_STDOUT_FILE [WANT_STDERR_FILE]
+run_file_case() {
     local status=0
     run <"$3" >"$work/out" 2>"$work/err" || status=$?
-    verify "$1" "$2" "$status" "$4" "${5:-/dev/null}"
+    expect_run "$1" "$2" "$status" "$4" "${5:-/dev/null}"
 }
 
-# reported NAME WHAT STATUS: status 1 and "parendiag: WHAT error: <reason>"
-# on standard error, whose reason depends on the C runtime.
-reported() {
-    local ok=1
-    [[ $3 == 1 ]] || { fail "$1" "status $3, expected 1"; ok=0; }
-    grep -q "^parendiag: $2 error: ." "$work/err" || { fail "$1" "no $2 error reported"; ok=0; }
-    [[ $ok == 0 ]] || echo "ok $1"
-}
-
-# case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
-case_() {
+# run_case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
+run_case() {
     printf "$3" >"$work/in"
     printf "$4" >"$work/expected"
-    check "$1" "$2" "$work/in" "$work/expected"
+    run_file_case "$1" "$2" "$work/in" "$work/expected"
+}
+
+# expect_failure NAME WHAT STATUS [REASON]: status 1 and the one line
+# "parendiag: WHAT error: REASON" on standard error; without REASON, any
+# reason, since it depends on the C runtime.
+expect_failure() {
+    local ok=1 reports
+    [[ $3 == 1 ]] || { fail "$1" "status $3, expected 1"; ok=0; }
+    reports=$(grep -c "^parendiag: $2 error: ${4:-.}" "$work/err")
+    [[ $reports == 1 && $(wc -l <"$work/err") == 1 ]] ||
+        { fail "$1" "not one $2 error reported: $(head -c 300 "$work/err")"; ok=0; }
+    [[ $ok == 0 ]] || pass "$1"
+}
+
+# expect_prefix NAME FULL_FILE ACTUAL_FILE: what reached the output is an
+# exact prefix of what the whole run would have written, and not all of it.
+expect_prefix() {
+    local size; size=$(stat -c %s "$3")
+    if ((size >= $(stat -c %s "$2"))) || ! cmp -s -n "$size" "$2" "$3"; then
+        fail "$1" "the $size bytes written are not a proper prefix of the output"
+        return 1
+    fi
 }
 
 repeat() { head -c "$2" </dev/zero | tr '\0' "$1"; }
@@ -89,48 +101,48 @@ group_arguments() {
         # shared file offset is read back by cat.
         local status=0
         { run "${list[@]}" >"$work/out" 2>"$work/err" || status=$?; cat >"$work/rest"; } <"$work/in"
-        compare "$name" "unread input" "$work/in" "$work/rest"
-        verify "$name" 1 "$status" /dev/null "$work/usage"
+        same_bytes "$name" "unread input" "$work/in" "$work/rest"
+        expect_run "$name" 1 "$status" /dev/null "$work/usage"
     done
 }
 
 group_statuses() {
-    case_ empty_input 0 '' ''
-    case_ nothing_rewritten 0 'plain text\nIn file included from a.h:3:\n    from b.c:1:\n' \
+    run_case empty_input 0 '' ''
+    run_case nothing_rewritten 0 'plain text\nIn file included from a.h:3:\n    from b.c:1:\n' \
         'plain text\nIn file included from a.h:3:\n    from b.c:1:\n'
-    case_ warnings_only 0 'a.c:1: warning: w\nb.c:2:3: warning: v\n' \
+    run_case warnings_only 0 'a.c:1: warning: w\nb.c:2:3: warning: v\n' \
         'a.c(1):  warning: w\nb.c(2): 3: warning: v\n'
-    case_ one_error_among_warnings 1 'a.c:1: warning: w\nb.c:2: error: e\nc.c:3: warning: v\ndone\n' \
+    run_case one_error_among_warnings 1 'a.c:1: warning: w\nb.c:2: error: e\nc.c:3: warning: v\ndone\n' \
         'a.c(1):  warning: w\nb.c(2):  error: e\nc.c(3):  warning: v\ndone\n'
-    case_ last_line_without_line_feed 1 'x\na.c:7: e' 'x\na.c(7):  e'
-    case_ last_line_number_only 1 'a.c:7' 'a.c(7): '
-    case_ dropped_tail_keeps_line_end 1 'a.c:12 text\nnext\n' 'a.c(12): \nnext\n'
+    run_case last_line_without_line_feed 1 'x\na.c:7: e' 'x\na.c(7):  e'
+    run_case last_line_number_only 1 'a.c:7' 'a.c(7): '
+    run_case dropped_tail_keeps_line_end 1 'a.c:12 text\nnext\n' 'a.c(12): \nnext\n'
 }
 
 group_long_lines() {
     # 299 characters and a line feed: two reads, the second the line feed alone.
     local body; body=$(repeat x 293)
-    case_ line_of_299_with_line_feed 1 "a.c:1:$body\n" "a.c(1): $body\n"
+    run_case line_of_299_with_line_feed 1 "a.c:1:$body\n" "a.c(1): $body\n"
 
     # 600 characters read as 299 + 299 + 2: only the first piece is a
     # diagnostic, however much the second looks like one.
     local first second
     first="a.c:5:$(repeat x 293)"
     second="b.c:6: warning: $(repeat y 283)"
-    case_ line_of_600 1 "$first${second}z\n" "a.c(5): $(repeat x 293)${second}z\n"
+    run_case line_of_600 1 "$first${second}z\n" "a.c(5): $(repeat x 293)${second}z\n"
     second="b.c:6: error $(repeat y 287)"
-    case_ continuation_is_not_rewritten 0 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
-    case_ line_after_long_line_is_rewritten 1 "$(repeat x 400)\nc.c:9: e\n" "$(repeat x 400)\nc.c(9):  e\n"
+    run_case continuation_is_not_rewritten 0 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
+    run_case line_after_long_line_is_rewritten 1 "$(repeat x 400)\nc.c:9: e\n" "$(repeat x 400)\nc.c(9):  e\n"
 }
 
 group_bytes() {
-    case_ nul_bytes_kept 1 'a.c:12:x\0yz\n\0\nb.c:3: warning: w\0\n' \
+    run_case nul_bytes_kept 1 'a.c:12:x\0yz\n\0\nb.c:3: warning: w\0\n' \
         'a.c(12): x\0yz\n\0\nb.c(3):  warning: w\0\n'
-    case_ carriage_returns 1 'a.c:12:x\r\na.c:12 y\r\nlone\rcr\nend\r' \
+    run_case carriage_returns 1 'a.c:12:x\r\na.c:12 y\r\nlone\rcr\nend\r' \
         'a.c(12): x\r\na.c(12): \r\nlone\rcr\nend\r'
-    case_ high_bytes 1 '\x80\xff:1:\xe9t\xe9\n\xc3\xa9:x\n' '\x80\xff(1): \xe9t\xe9\n\xc3\xa9:x\n'
+    run_case high_bytes 1 '\x80\xff:1:\xe9t\xe9\n\xc3\xa9:x\n' '\x80\xff(1): \xe9t\xe9\n\xc3\xa9:x\n'
     if [[ $text_mode == 0 ]]; then
-        case_ ctrl_z_is_ordinary 1 'a.c:1:x\x1ay\n\x1a\n' 'a.c(1): x\x1ay\n\x1a\n'
+        run_case ctrl_z_is_ordinary 1 'a.c:1:x\x1ay\n\x1a\n' 'a.c(1): x\x1ay\n\x1a\n'
     fi
 }
 
@@ -138,46 +150,123 @@ group_bad_input() {
     # Every byte from 0x80 to 0xFF, in each field of a diagnostic and alone.
     local high=''
     for ((b = 128; b < 256; b++)); do high+=$(printf '\\x%02x' "$b"); done
-    case_ every_high_byte 1 "$high\n$high:1:$high\n" "$high\n$high(1): $high\n"
+    run_case every_high_byte 1 "$high\n$high:1:$high\n" "$high\n$high(1): $high\n"
 
     # 10 MB without a line feed: the first piece is a diagnostic, the rest is text.
     local tail=$((10000000 - 6))
     { printf 'a.c:1:'; repeat x "$tail"; } >"$work/in"
     { printf 'a.c(1): '; repeat x "$tail"; } >"$work/expected"
-    check ten_megabyte_line 1 "$work/in" "$work/expected"
+    run_file_case ten_megabyte_line 1 "$work/in" "$work/expected"
 
     repeat : 100000 >"$work/in"
-    check only_colons 0 "$work/in" "$work/in"
+    run_file_case only_colons 0 "$work/in" "$work/in"
     repeat '\n' 100000 >"$work/in"
-    check only_line_feeds 0 "$work/in" "$work/in"
-    case_ colon_lines 0 ':\n::\n:::\n' ':\n::\n:::\n'
+    run_file_case only_line_feeds 0 "$work/in" "$work/in"
+    run_case colon_lines 0 ':\n::\n:::\n' ':\n::\n:::\n'
 
-    case_ cr_without_lf 1 '\r\r\ra.c:1:x\rb.c:2 y\r' '\r\r\ra.c(1): x\rb.c:2 y\r'
-    case_ nul_in_every_field 1 '\0a:12:\0m\0\n\0:\0:\0\na.c:1\0:x\na\0b: 3 \0:\0\n' \
+    run_case cr_without_lf 1 '\r\r\ra.c:1:x\rb.c:2 y\r' '\r\r\ra.c(1): x\rb.c:2 y\r'
+    run_case nul_in_every_field 1 '\0a:12:\0m\0\n\0:\0:\0\na.c:1\0:x\na\0b: 3 \0:\0\n' \
         '\0a(12): \0m\0\n\0:\0:\0\na.c:1\0:x\na\0b(3): \0\n'
 }
 
+# Many blocks of output, each line of input rewritten.
+big_input() {
+    for ((i = 0; i < 3000; i++)); do printf 'f%d.c:%d: warning: w\nplain %d\n' "$i" "$i" "$i"; done >"$work/big.in"
+    sed -E 's/^(f[0-9]+\.c):([0-9]+):/\1(\2): /' "$work/big.in" | as_written >"$work/big.out"
+}
+
 group_failures() {
-    printf 'a.c:1: warning: w\n' >"$work/in"
+    big_input
     local status=0
-    run <"$work/in" >/dev/full 2>"$work/err" || status=$?
-    printf 'parendiag: write error: No space left on device\n' | as_written >"$work/want_err"
-    [[ $status == 1 ]] || fail full_disk "status $status, expected 1"
-    compare full_disk stderr "$work/want_err" "$work/err" && [[ $status == 1 ]] && echo "ok full_disk"
+    run <"$work/big.in" >/dev/full 2>"$work/err" || status=$?
+    expect_failure full_disk write "$status" 'No space left on device'
 
     status=0
-    run <"$work/in" >&- 2>"$work/err" || status=$?
-    reported closed_output write "$status"
+    run <"$work/big.in" >&- 2>"$work/err" || status=$?
+    expect_failure closed_output write "$status"
+
+    # A file that may grow no further; without the signal, the write fails.
+    status=0
+    (ulimit -f 8 && trap '' XFSZ && exec "${emulator[@]}" "$program") <"$work/big.in" >"$work/out" 2>"$work/err" ||
+        status=$?
+    expect_prefix file_size_limit "$work/big.out" "$work/out" && expect_failure file_size_limit write "$status"
 
     status=0
     run </ >"$work/out" 2>"$work/err" || status=$?
-    reported directory_input read "$status"
+    expect_failure directory_input read "$status"
+
+    # Appending to its own input would grow the file until the disk is full.
+    printf 'a.c:1: e\n' >"$work/log"
+    cp "$work/log" "$work/log.before"
+    printf 'parendiag: input file is output file\n' >"$work/refused"
+    status=0
+    run <"$work/log" >>"$work/log" 2>"$work/err" || status=$?
+    cp "$work/log" "$work/out"
+    expect_run input_file_is_output_file 1 "$status" "$work/log.before" "$work/refused"
+    # Emptied by the shell first, the file is read to its end at once.
+    status=0
+    run <"$work/log" >"$work/log" 2>"$work/err" || status=$?
+    cp "$work/log" "$work/out"
+    expect_run output_file_emptied_first 0 "$status" /dev/null
+}
+
+# Faults made by strace in the program's own reads and writes: -P keeps
+# them to the calls on one file, away from the loader's and the runtime's.
+group_injected_faults() {
+    [[ $text_mode == 0 ]] || skip "strace sees Wine's calls, not the program's"
+    command -v strace >/dev/null || skip "strace not found"
+    strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+    big_input
+    inject() { strace -f -o /dev/null -P "$1" -e trace=read,write -e inject="$2" "$program"; }
+    local status=0
+    : >"$work/out"
+    inject "$work/out" write:error=EIO:when=2 <"$work/big.in" >"$work/out" 2>"$work/err" || status=$?
+    expect_prefix second_write_fails "$work/big.out" "$work/out" &&
+        expect_failure second_write_fails write "$status" 'Input/output error'
+
+    # Every other read and write interrupted: nothing lost, nothing twice.
+    status=0
+    inject "$work/big.in" read:error=EINTR:when=1+2 <"$work/big.in" >"$work/out" 2>"$work/err" || status=$?
+    expect_run interrupted_reads 0 "$status" "$work/big.out"
+    status=0
+    inject "$work/out" write:error=EINTR:when=1+2 <"$work/big.in" >"$work/out" 2>"$work/err" || status=$?
+    expect_run interrupted_writes 0 "$status" "$work/big.out"
+    # The same through named pipes, where reads and writes come in many sizes.
+    mkfifo "$work/in.fifo" "$work/out.fifo"
+    cat "$work/big.in" >"$work/in.fifo" &
+    cat "$work/out.fifo" >"$work/out" &
+    status=0
+    inject "$work/in.fifo" read:error=EINTR:when=1+3 <"$work/in.fifo" 2>"$work/err" >"$work/out.fifo" || status=$?
+    wait
+    expect_run interrupted_pipe_reads 0 "$status" "$work/big.out"
+    cat "$work/big.in" >"$work/in.fifo" &
+    cat "$work/out.fifo" >"$work/out" &
+    status=0
+    inject "$work/out.fifo" write:error=EINTR:when=1+3 <"$work/in.fifo" 2>"$work/err" >"$work/out.fifo" || status=$?
+    wait
+    expect_run interrupted_pipe_writes 0 "$status" "$work/big.out"
+}
+
+# A terminal and pipes in the states that only a program can set up.
+group_streams() {
+    [[ $text_mode == 0 ]] || skip "no terminal under Wine"
+    command -v python3 >/dev/null || skip "python3 not found"
+    for name in terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered; do
+        python3 "$here/streams.py" "$name" "$program" || failures=$((failures + 1))
+    done
+    # With SIGPIPE ignored the write fails instead; the filter must stop at
+    # once rather than read endless input.
+    local status
+    status=$(yes 'a.c:3: warning: w' | (trap '' PIPE && exec timeout 20 "$program" 2>"$work/err") |
+        head -n 1 >/dev/null
+        echo "${PIPESTATUS[1]}")
+    expect_failure sigpipe_ignored write "$status" 'Broken pipe'
 }
 
 # About 1 GB of mixed log through pipes. The expectation is a block whose
 # conversion is written out by hand, repeated as often as the input block.
 group_soak() {
-    local fixtures; fixtures=$(dirname "$0")/soak
+    local fixtures=$here/soak
     local chunk_in=$work/chunk.in chunk_out=$work/chunk.out
     for ((i = 0; i < 256; i++)); do cat "$fixtures/block.in"; done >"$chunk_in"
     for ((i = 0; i < 256; i++)); do cat "$fixtures/block.out"; done | as_written >"$chunk_out"
@@ -214,21 +303,22 @@ group_closed_pipe() {
     status=$(yes 'a.c:1: x' | head -c 10000000 | run 2>"$work/err" | head -c 1 >/dev/null
         echo "${PIPESTATUS[2]}")
     if [[ $text_mode == 0 ]]; then
-        [[ $status == 141 ]] && echo "ok closed_pipe" || fail closed_pipe "status $status"
+        if [[ $status == 141 ]]; then pass closed_pipe; else fail closed_pipe "status $status"; fi
     else
-        reported closed_pipe write "$status"
+        expect_failure closed_pipe write "$status"
     fi
 }
 
 # Windows only: the C runtime's text mode and its splitting of the command line.
 group_text_mode() {
+    [[ $text_mode == 1 ]] || skip "no text mode here"
     local status
 
     printf 'a.c:1: warning: w\nb.c:2 x\nplain\nc.c:3:e\n' >"$work/lf"
     perl -pe 's/\n/\r\n/' "$work/lf" >"$work/crlf"
     printf 'a.c(1):  warning: w\nb.c(2): \nplain\nc.c(3): e\n' >"$work/expected"
-    check lf_line_ends 1 "$work/lf" "$work/expected"
-    check crlf_line_ends 1 "$work/crlf" "$work/expected"
+    run_file_case lf_line_ends 1 "$work/lf" "$work/expected"
+    run_file_case crlf_line_ends 1 "$work/crlf" "$work/expected"
 
     # A CR LF pair whose CR ends the first 4096-byte block.
     repeat x 4095 >"$work/first"
@@ -236,21 +326,21 @@ group_text_mode() {
     printf '\nb.c:2: e\n' >"$work/second"
     cat "$work/first" "$work/second" >"$work/in"
     { repeat x 4095; printf '\nb.c(2):  e\n'; } >"$work/expected"
-    check crlf_at_block_boundary_file 1 "$work/in" "$work/expected"
+    run_file_case crlf_at_block_boundary_file 1 "$work/in" "$work/expected"
     status=0
     { cat "$work/first"; sleep 0.5; cat "$work/second"; } | run >"$work/out" 2>"$work/err" || status=$?
-    verify crlf_at_block_boundary_pipe 1 "$status" "$work/expected"
+    expect_run crlf_at_block_boundary_pipe 1 "$status" "$work/expected"
 
     # Ctrl-Z ends the input; the status depends only on what came before.
     printf 'a.c:1: warning: w\nb.c:2: e\x1ac.c:3: never\n' >"$work/in"
     printf 'a.c(1):  warning: w\nb.c(2):  e' >"$work/expected"
-    check ctrl_z_ends_file 1 "$work/in" "$work/expected"
+    run_file_case ctrl_z_ends_file 1 "$work/in" "$work/expected"
     status=0
     cat "$work/in" | run >"$work/out" 2>"$work/err" || status=$?
-    verify ctrl_z_ends_pipe 1 "$status" "$work/expected"
+    expect_run ctrl_z_ends_pipe 1 "$status" "$work/expected"
     printf 'a.c:1: warning: w\n\x1ab.c:2: error\n' >"$work/in"
     printf 'a.c(1):  warning: w\n' >"$work/expected"
-    check error_after_ctrl_z_ignored 0 "$work/in" "$work/expected"
+    run_file_case error_after_ctrl_z_ignored 0 "$work/in" "$work/expected"
 
     # The runtime splits the raw command line: "" is an argument, blanks are not.
     local runner=${PARENDIAG_COMMAND_LINE_RUNNER:?}
@@ -261,15 +351,12 @@ group_text_mode() {
     local exe; exe=$(basename "$program")
     status=0
     (cd "$dir" && "${emulator[@]}" "$runner" "$exe \"\"") <"$work/in" >"$work/out" 2>"$work/err" || status=$?
-    verify quoted_empty_argument 1 "$status" /dev/null "$work/usage"
+    expect_run quoted_empty_argument 1 "$status" /dev/null "$work/usage"
     status=0
     (cd "$dir" && "${emulator[@]}" "$runner" "$exe   ") <"$work/in" >"$work/out" 2>"$work/err" || status=$?
-    verify trailing_blanks_are_no_argument 1 "$status" "$work/expected"
+    expect_run trailing_blanks_are_no_argument 1 "$status" "$work/expected"
 }
 
 declare -F "group_$group" >/dev/null || { echo "no group $group"; exit 2; }
 "group_$group"
-if [[ $failures != 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+finish

@@ -16,17 +16,12 @@ case $family in
     clang) cxx=clang++ ;;
     *) echo "unknown compiler family $family"; exit 2 ;;
 esac
-if ! command -v "$cxx" >/dev/null; then
-    echo "SKIP: $cxx not found"
-    exit 77
-fi
-command -v make >/dev/null || { echo "SKIP: make not found"; exit 77; }
+command -v "$cxx" >/dev/null || skip "$cxx not found"
+command -v make >/dev/null || skip "make not found"
 
+# shellcheck source=tests/lib.sh
+source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/real"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL $1: $2"; failures=$((failures + 1)); }
 
 # Lines that must pass untouched: include chains, source and caret lines,
 # and the "In function" kind of heading.
@@ -136,7 +131,4 @@ for column in show-column no-show-column; do
     grep -q '^make: \*\*\* ' "$work/raw" || fail "$tag.make_rule" "make printed no error line"
 done
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+finish

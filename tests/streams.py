@@ -1,0 +1,127 @@
+"""Output cases that need a terminal or a pipe held in a given state.
+
+Usage: streams.py CASE PROGRAM
+Prints "ok CASE" or "FAIL CASE: why" and exits 0 or 1.
+"""
+import os
+import pty
+import select
+import subprocess
+import sys
+import time
+import tty
+
+
+def read_all(fd):
+    data = b""
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # a terminal whose other side is gone: EIO
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def readable(fd, seconds):
+    return bool(select.select([fd], [], [], seconds)[0])
+
+
+def failure_report(stderr, status, reason):
+    """What is wrong with a run that must end with one write error."""
+    lines = stderr.decode(errors="replace").splitlines()
+    if status != 1:
+        return f"status {status}, expected 1"
+    if lines != [f"parendiag: write error: {reason}"]:
+        return f"standard error {lines!r}"
+    return None
+
+
+def terminal_hangup(program):
+    """The terminal goes away after the first line: the next write fails."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    child.stdin.write(b"plain one\n")
+    child.stdin.flush()
+    if not readable(master, 5):
+        child.kill()
+        return "a terminal did not get the first line before more input came"
+    first = os.read(master, 4096)
+    os.close(master)
+    child.stdin.write(b"b.c:2: warning: two\nplain three\n")
+    child.stdin.close()
+    stderr = child.stderr.read()
+    status = child.wait(10)
+    if first != b"plain one\n":
+        return f"terminal got {first!r}"
+    return failure_report(stderr, status, "Input/output error")
+
+
+def nonblocking_pipe(program):
+    """A reader too slow for a non-blocking pipe: the output is a prefix."""
+    lines = b"".join(b"f%d.c:%d: warning: w\nplain line %d\n" % (i, i, i) for i in range(50000))
+    expected = b"".join(b"f%d.c(%d):  warning: w\nplain line %d\n" % (i, i, i) for i in range(50000))
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=write_end, stderr=subprocess.PIPE)
+    os.close(write_end)
+    stderr = child.communicate(lines, timeout=30)[1]
+    got = read_all(read_end)
+    if not got or got == expected or not expected.startswith(got):
+        return f"reader got {len(got)} bytes, not a proper prefix of the {len(expected)} expected"
+    return failure_report(stderr, child.returncode, "Resource temporarily unavailable")
+
+
+def pipe_is_block_buffered(program):
+    """Into a pipe, lines are held until a whole block or the end."""
+    read_end, write_end = os.pipe()
+    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=write_end)
+    os.close(write_end)
+    child.stdin.write(b"a.c:1: warning: w\n")
+    child.stdin.flush()
+    early = readable(read_end, 0.5)
+    child.stdin.close()
+    got = read_all(read_end)
+    child.wait(10)
+    if early:
+        return "a line was passed on to a pipe before its block was full"
+    if got != b"a.c(1):  warning: w\n":
+        return f"pipe got {got!r}"
+    return None
+
+
+def terminal_gets_each_line(program):
+    """A terminal gets each line as soon as its line feed has been read."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave)
+    os.close(slave)
+    got = []
+    for line in (b"a.c:1: warning: w\n", b"plain\n"):
+        child.stdin.write(line)
+        child.stdin.flush()
+        got.append(os.read(master, 4096) if readable(master, 5) else b"")
+    child.stdin.close()
+    child.wait(10)
+    os.close(master)
+    if got != [b"a.c(1):  warning: w\n", b"plain\n"]:
+        return f"terminal got {got!r}, a line at a time"
+    return None
+
+
+CASES = {
+    "terminal_hangup": terminal_hangup,
+    "nonblocking_pipe": nonblocking_pipe,
+    "pipe_is_block_buffered": pipe_is_block_buffered,
+    "terminal_gets_each_line": terminal_gets_each_line,
+}
+
+if __name__ == "__main__":
+    name, program = sys.argv[1], sys.argv[2]
+    problem = CASES[name](program)
+    print(f"FAIL {name}: {problem}" if problem else f"ok {name}")
+    sys.exit(1 if problem else 0)
