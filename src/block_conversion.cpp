@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 // SSE2 is part of every x86-64 processor.
@@ -80,21 +81,23 @@ private:
 
     static __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
+    static unsigned mask_of(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
+
     // `hits` marks the lanes of a chunk that `matches`, reading `behind`
     // bytes before the chunk too.
     template <typename Matches, typename Hits>
     const char* scan(const char* from, const char* to, std::ptrdiff_t behind, Matches matches, Hits hits) const noexcept
     {
         for (; to - from >= lanes; from += lanes) {
-            if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(from))); mask != 0)
-                return from + __builtin_ctz(mask);
+            if (const auto mask = mask_of(hits(from)); mask != 0)
+                return from + std::countr_zero(mask);
         }
         if (from == to || to - begin_ < lanes + behind)
             return scan(from, to, matches);
         // The rest, short of a whole chunk, as the end of a chunk that ends
         // at `to`: the bytes before `from` in it are still block text.
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(to - lanes))) >> (lanes - (to - from));
-        return mask != 0 ? from + __builtin_ctz(mask) : to;
+        const auto mask = mask_of(hits(to - lanes)) >> (lanes - (to - from));
+        return mask != 0 ? from + std::countr_zero(mask) : to;
     }
 #endif
 
@@ -111,24 +114,19 @@ const char* skip(const char* from, const char* to, char c)
     return from;
 }
 
-// A loop, not memcmp: most tries fail at the first byte.
+// A loop, not memcmp: nearly every try fails at the first byte.
 bool holds(const char* from, const char* to, std::string_view marker)
 {
     if (static_cast<std::size_t>(to - from) < marker.size())
         return false;
-    for (const char c : marker) {
-        if (*from++ != c)
-            return false;
-    }
-    return true;
+    return std::all_of(marker.begin(), marker.end(), [&from](char c) { return *from++ == c; });
 }
 
-// "warning:" ends at a colon: the message is searched colon by colon, on
-// the way to the line feed.
+// "warning:" ends at a colon, so only colons are tried.
 bool ends_warning_marker(const char* message, const char* colon)
 {
     constexpr auto word = static_cast<std::ptrdiff_t>(warning_marker.size() - 1);
-    return colon - message >= word && std::memcmp(colon - word, warning_marker.data(), word) == 0;
+    return colon - message >= word && colon[-1] == 'g' && holds(colon - word, colon, warning_marker.substr(0, word));
 }
 
 bool is_note(const char* from, const char* to)
@@ -145,14 +143,6 @@ bool is_note(const char* from, const char* to)
                        [from, to](std::string_view marker) { return holds(from, to, marker); });
 }
 
-char* put(char* out, const char* from, const char* to)
-{
-    const auto size = static_cast<std::size_t>(to - from);
-    if (size != 0)
-        std::memcpy(out, from, size);
-    return out + size;
-}
-
 // What a line's first piece turned out to be.
 struct piece {
     const char* end;  // just past it; nullptr when its end lies in input not read yet
@@ -164,9 +154,9 @@ struct piece {
     const char* tail; // what follows "): ": the message, or the line end that a dropped tail kept
 };
 
-// convert_line's rules in one pass over the first piece of each line,
-// with the searches that pass needs. The piece ends at its line feed, at
-// `limit` (max_line_length on), or, when the input has ended, at its end.
+// convert_line's rules in one pass over the first piece of a line, which
+// ends at its line feed, at `limit` (max_line_length on), or, when the
+// input has ended, at its end.
 class line_scan {
 public:
     line_scan(const block_text& text, const char* line, const char* limit, bool whole)
@@ -174,11 +164,8 @@ public:
     {
     }
 
-    // The line holds no colon before `hit`, its line feed or `limit`.
-    piece plain(const char* hit) const
-    {
-        return {hit != limit_ ? hit + 1 : end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr};
-    }
+    // The line holds neither a colon nor a line feed before `limit`.
+    piece plain() const { return {end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr}; }
 
     // `colon` is the line's first colon, with no line feed before it.
     piece candidate(const char* colon) const
@@ -242,8 +229,8 @@ private:
     // The file field may hold spaces only where " from " could start.
     bool has_include_marker(const char* from, const char* to) const
     {
-        for (const char* space = text_.find(from, to, ' '); space != to; space = text_.find(space + 1, to, ' ')) {
-            if (holds(space, to, include_marker))
+        for (from = text_.find(from, to, ' '); from != to; from = text_.find(from + 1, to, ' ')) {
+            if (holds(from, to, include_marker))
                 return true;
         }
         return false;
@@ -255,11 +242,21 @@ private:
     bool whole_; // a piece without a line feed ends at `limit`
 };
 
+char* put(char* out, const char* from, const char* to)
+{
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size != 0)
+        std::memcpy(out, from, size);
+    return out + size;
+}
+
 } // namespace
 
 block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
                              std::span<char> output) noexcept
 {
+    input_ended = input_ended && input.size() <= max_block_size;
+    input = input.substr(0, max_block_size);
     const char* at = input.data();
     const char* const end = at + input.size();
     const block_text text{input};
@@ -277,9 +274,13 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
 
         const auto available = static_cast<std::size_t>(end - at);
         const char* limit = at + std::min(available, max_line_length);
-        const line_scan scan{text, at, limit, available >= max_line_length || input_ended};
         const char* hit = text.find_either(at, limit, '\n', ':');
-        const auto first = hit != limit && *hit == ':' ? scan.candidate(hit) : scan.plain(hit);
+        if (hit != limit && *hit == '\n') {
+            at = hit + 1; // the usual line: no colon, nothing to do
+            continue;
+        }
+        const line_scan scan{text, at, limit, available >= max_line_length || input_ended};
+        const auto first = hit != limit ? scan.candidate(hit) : scan.plain();
         if (first.end == nullptr)
             break; // its end is in input not read yet
 

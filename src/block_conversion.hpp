@@ -8,6 +8,12 @@
 
 namespace parendiag {
 
+// The most input that one call converts: what one read of the filter asks
+// for. The block must hold a whole piece beside what a read adds, or the
+// filter could neither finish a piece nor read more.
+inline constexpr std::size_t max_block_size = 4096;
+static_assert(max_block_size > max_line_length);
+
 // Where the next byte of input stands: at the start of a physical line, or
 // in the rest of a line that was cut at max_line_length, which is text and
 // never a diagnostic.
@@ -32,7 +38,8 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 // to `output`, which must hold max_block_output(input.size()) bytes. Only a
 // piece that starts a physical line is converted. A first piece whose end
 // cannot be known yet (fewer than max_line_length bytes and no line feed)
-// is left unconsumed unless the input has ended.
+// is left unconsumed unless the input has ended, and so is all input past
+// max_block_size.
 block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
                              std::span<char> output) noexcept;
 

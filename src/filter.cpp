@@ -23,10 +23,7 @@ namespace {
 
 // One read asks for at most this much, and returns whatever a pipe holds:
 // a line is handled as soon as its line feed has arrived.
-constexpr std::size_t block_size = 4096;
-// A piece must fit in the block beside what a read can add, or the reader
-// could neither finish the piece nor read more: it would stall on it.
-static_assert(block_size > max_line_length);
+constexpr std::size_t block_size = max_block_size;
 
 // Output to a file or a pipe is passed on in blocks of this size, as the
 // C runtime's own buffering of standard output does.
