@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 // SSE2 is part of every x86-64 processor.
@@ -14,11 +15,6 @@
 namespace parendiag {
 namespace {
 
-constexpr std::string_view include_marker = " from ";
-constexpr std::string_view warning_marker = "warning:";
-constexpr std::array<std::string_view, 5> note_markers = {
-    "note:", "required from ", "required by ", "recursively required ", "[ skipping "};
-
 // The text of a block, and the searches over it. One search of this kind
 // finds each line's line feed or first colon, whichever comes first: most
 // lines of a build log (source and caret lines, commands) hold no colon in
@@ -26,6 +22,28 @@ constexpr std::array<std::string_view, 5> note_markers = {
 class block_text {
 public:
     explicit block_text(std::string_view text) : begin_{text.data()} {}
+
+    // The first line feed or colon in [from, to), or `to`.
+    const char* find_line_feed_or_colon(const char* from, const char* to) const noexcept
+    {
+        const auto matches = [](const char* at) { return *at == '\n' || *at == ':'; };
+#ifdef PARENDIAG_SSE2
+        // One compare finds both: "\n" (0x0a) and ":" (0x3a) are the bytes
+        // that give 0x3a when or-ed with 0x30, and so are only 0x1a and "*",
+        // rare in a log and passed over.
+        const auto high_bits = _mm_set1_epi8(0x30);
+        const auto colons = _mm_set1_epi8(':');
+        for (;;) {
+            from = scan(from, to, 0, matches,
+                        [&](const char* at) { return _mm_cmpeq_epi8(_mm_or_si128(load(at), high_bits), colons); });
+            if (from == to || matches(from))
+                return from;
+            ++from;
+        }
+#else
+        return scan(from, to, matches);
+#endif
+    }
 
     // The first of two bytes in [from, to), or `to`.
     const char* find_either(const char* from, const char* to, char a, char b) const noexcept
@@ -88,7 +106,9 @@ private:
     template <typename Matches, typename Hits>
     const char* scan(const char* from, const char* to, std::ptrdiff_t behind, Matches matches, Hits hits) const noexcept
     {
-        for (; to - from >= lanes; from += lanes) {
+        // As addresses, so that the bound costs no subtraction in the loop.
+        const auto last_chunk = reinterpret_cast<std::uintptr_t>(to) - lanes;
+        for (; reinterpret_cast<std::uintptr_t>(from) <= last_chunk; from += lanes) {
             if (const auto mask = mask_of(hits(from)); mask != 0)
                 return from + std::countr_zero(mask);
         }
@@ -114,19 +134,18 @@ const char* skip(const char* from, const char* to, char c)
     return from;
 }
 
-// A loop, not memcmp: nearly every try fails at the first byte.
-bool holds(const char* from, const char* to, std::string_view marker)
+// `marker` is a literal, so the compare is a few inline instructions.
+template <std::size_t size>
+bool holds(const char* from, const char* to, const char (&marker)[size])
 {
-    if (static_cast<std::size_t>(to - from) < marker.size())
-        return false;
-    return std::all_of(marker.begin(), marker.end(), [&from](char c) { return *from++ == c; });
+    constexpr auto length = static_cast<std::ptrdiff_t>(size - 1);
+    return to - from >= length && std::memcmp(from, marker, length) == 0;
 }
 
 // "warning:" ends at a colon, so only colons are tried.
 bool ends_warning_marker(const char* message, const char* colon)
 {
-    constexpr auto word = static_cast<std::ptrdiff_t>(warning_marker.size() - 1);
-    return colon - message >= word && colon[-1] == 'g' && holds(colon - word, colon, warning_marker.substr(0, word));
+    return colon - message >= 7 && holds(colon - 7, colon, "warning");
 }
 
 bool is_note(const char* from, const char* to)
@@ -137,10 +156,19 @@ bool is_note(const char* from, const char* to)
         ++digits_end;
     if (digits_end != from && digits_end < to && *digits_end == ':')
         from = skip(digits_end + 1, to, ' ');
-    if (from == to || (*from != 'n' && *from != 'r' && *from != '['))
+    if (from == to)
+        return false;
+    switch (*from) {
+    case 'n':
+        return holds(from, to, "note:");
+    case 'r':
+        return holds(from, to, "required from ") || holds(from, to, "required by ") ||
+               holds(from, to, "recursively required ");
+    case '[':
+        return holds(from, to, "[ skipping ");
+    default:
         return false; // the usual "error: ..." is told at once
-    return std::any_of(note_markers.begin(), note_markers.end(),
-                       [from, to](std::string_view marker) { return holds(from, to, marker); });
+    }
 }
 
 // What a line's first piece turned out to be.
@@ -173,7 +201,7 @@ public:
         const char* file = skip(line_, limit_, ':');
         const bool drive = limit_ - file >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/') &&
                            is_ascii_letter(file[0]);
-        const char* file_end = file == line_ && !drive ? colon : text_.find_either(drive ? file + 2 : file, limit_, ':', '\n');
+        const char* file_end = file == line_ && !drive ? colon : text_.find_line_feed_or_colon(drive ? file + 2 : file, limit_);
         if (file_end == limit_ || *file_end != ':')
             return unchanged(file_end);
 
@@ -194,7 +222,7 @@ public:
         if (*number_end == ' ') {
             // After a space the rest of the field is dropped; a line end
             // that ends it stays, or the next line would join this one.
-            const char* field_end = text_.find_either(number_end, limit_, ':', '\n');
+            const char* field_end = text_.find_line_feed_or_colon(number_end, limit_);
             if (field_end == limit_ || *field_end == '\n') {
                 rewritten.tail = field_end != limit_ && field_end[-1] == '\r' ? field_end - 1 : field_end;
                 rewritten.end = field_end == limit_ ? end_without_line_feed() : field_end + 1;
@@ -230,7 +258,7 @@ private:
     bool has_include_marker(const char* from, const char* to) const
     {
         for (from = text_.find(from, to, ' '); from != to; from = text_.find(from + 1, to, ' ')) {
-            if (holds(from, to, include_marker))
+            if (holds(from, to, " from "))
                 return true;
         }
         return false;
@@ -241,6 +269,14 @@ private:
     const char* limit_;
     bool whole_; // a piece without a line feed ends at `limit`
 };
+
+// A line number is a few digits: copied byte by byte, not by a call.
+char* put_short(char* out, const char* from, const char* to)
+{
+    while (from != to)
+        *out++ = *from++;
+    return out;
+}
 
 char* put(char* out, const char* from, const char* to)
 {
@@ -274,7 +310,7 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
 
         const auto available = static_cast<std::size_t>(end - at);
         const char* limit = at + std::min(available, max_line_length);
-        const char* hit = text.find_either(at, limit, '\n', ':');
+        const char* hit = text.find_line_feed_or_colon(at, limit);
         if (hit != limit && *hit == '\n') {
             at = hit + 1; // the usual line: no colon, nothing to do
             continue;
@@ -290,7 +326,7 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
             out = first.file == at ? put(out, copied, first.file_end)
                                    : put(put(out, copied, at), first.file, first.file_end);
             *out++ = '(';
-            out = std::copy(first.number, first.number_end, out);
+            out = put_short(out, first.number, first.number_end);
             *out++ = ')';
             *out++ = ':';
             *out++ = ' ';
