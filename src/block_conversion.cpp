@@ -308,6 +308,10 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
             continue;
         }
 
+        if (*at == '\n') {
+            ++at; // an empty line: a log holds many
+            continue;
+        }
         const auto available = static_cast<std::size_t>(end - at);
         const char* limit = at + std::min(available, max_line_length);
         const char* hit = text.find_line_feed_or_colon(at, limit);

@@ -105,7 +105,7 @@ public:
 
 private:
     int fd_;
-    std::array<char, block_size> block_{};
+    std::array<char, block_size> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
@@ -149,7 +149,7 @@ private:
     int fd_;
     bool terminal_;
     std::size_t used_ = 0;
-    std::array<char, output_block_size + max_block_output(block_size)> buffer_{};
+    std::array<char, output_block_size + max_block_output(block_size)> buffer_;
 };
 
 // Gives 0, or the errno of the failed write that ended the run: anything
