@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# The manual page must render with no warning at all.
+# The manual page renders with no warning, at 80 columns, and its examples
+# come out with exactly the spaces that the program writes.
+# Usage: manual_page.sh PAGE
 set -uo pipefail
-command -v groff >/dev/null || { echo "SKIP: groff not found"; exit 77; }
-warnings=$(groff -man -Tutf8 -ww "$1" 2>&1 >/dev/null)
-if [[ -n $warnings ]]; then
-    echo "$warnings"
-    exit 1
-fi
-echo "ok manual page renders cleanly"
+# shellcheck source=tests/lib.sh
+source "$(dirname "$0")/lib.sh"
+command -v groff >/dev/null || skip "groff not found"
+page=$1
+
+warnings=$(groff -man -Tutf8 -ww -rLL=80n "$page" 2>&1 >/dev/null)
+if [[ -z $warnings ]]; then pass renders_cleanly; else fail renders_cleanly "$warnings"; fi
+
+# Without its indent and its bold and underline, as a reader sees it.
+groff -man -Tutf8 -rLL=80n "$page" 2>/dev/null | sed 's/.\x08//g; s/^ *//' >"$work/text"
+for line in 'a.c(12):  error: x' 'C:\src\a.c(12):  error: x' 'a.c:12: error: x' \
+    '$(CXX) $(CXXFLAGS) -fno-show-column -c $< -o $@ 2>&1 | parendiag'; do
+    if grep -qxF -- "$line" "$work/text"; then pass "example: $line"; else fail example "no line \"$line\""; fi
+done
+for quoted in '“ from ”' 'required from ,' 'required by ,' 'recursively required  or' '[ skipping  is'; do
+    if grep -qF -- "${quoted}" "$work/text"; then pass "quoted: $quoted"; else fail quoted "\"$quoted\" stretched or missing"; fi
+done
+finish

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Unpacks the .deb into a temporary root and runs the installed program.
+# Checks the .deb as a user gets it: lintian finds nothing to report, and
+# the program unpacked from it runs.
 # Usage: installed_package.sh PACKAGE.deb
 set -euo pipefail
+lintian --fail-on error,warning "$1"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$1" "$root"
-test -f "$root/usr/share/man/man1/parendiag.1"
+test -f "$root/usr/share/man/man1/parendiag.1.gz"
+test -f "$root/usr/share/doc/parendiag/copyright"
 status=0
 out=$(printf 'a.c:12: parse error\n' | "$root/usr/bin/parendiag") || status=$?
 if [[ $out != 'a.c(12):  parse error' || $status != 1 ]]; then

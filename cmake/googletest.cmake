@@ -1,0 +1,18 @@
+# Makes GTest::gtest_main when GoogleTest can be had: installed, or built
+# from source for a cross compiler, for which no GoogleTest is packaged.
+find_package(GTest QUIET)
+if(NOT GTest_FOUND AND PARENDIAG_GTEST_SOURCE_DIR)
+    set(BUILD_GMOCK OFF)
+    set(INSTALL_GTEST OFF)
+    add_subdirectory(${PARENDIAG_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL SYSTEM)
+    if(NOT TARGET GTest::gtest_main)
+        add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+endif()
+if(NOT TARGET GTest::gtest_main)
+    set(hint "GoogleTest not found; on Debian: apt-get install libgtest-dev")
+    if(PARENDIAG_DEVELOPER)
+        message(FATAL_ERROR "${hint}")
+    endif()
+    message(STATUS "${hint}. The tests are not configured.")
+endif()

@@ -1,0 +1,7 @@
+[[deprecated]] int old();
+
+int main()
+{
+    int unused;
+    return old() + missing;
+}
