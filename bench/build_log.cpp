@@ -22,16 +22,19 @@ public:
     std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
 
     template <typename T, std::size_t N>
-    const T& pick(const std::array<T, N>& from) { return from[below(N)]; }
+    const T& pick(const std::array<T, N>& from)
+    {
+        return from[below(N)];
+    }
 
 private:
     std::uint64_t state_;
 };
 
 constexpr std::array<std::string_view, 8> sources = {
-    "src/parser/expression.cpp", "src/net/connection.cpp", "lib/util/strings.cc",
+    "src/parser/expression.cpp",  "src/net/connection.cpp",        "lib/util/strings.cc",
     "src/render/scene_graph.cpp", "tests/unit/test_allocator.cpp", "src/main.cpp",
-    "third_party/json/json.hpp", "src/storage/page_cache.cpp"};
+    "third_party/json/json.hpp",  "src/storage/page_cache.cpp"};
 constexpr std::array<std::string_view, 5> headers = {
     "/usr/include/c++/12/bits/stl_vector.h", "/usr/include/c++/12/bits/unique_ptr.h",
     "include/core/object.hpp", "include/net/buffer.hpp", "/usr/include/c++/12/memory"};
@@ -43,9 +46,9 @@ constexpr std::array<std::string_view, 6> messages = {
     "error: expected ';' before '}' token",
     "note: candidate: 'template<class T> void emit(const T&)'",
     "error: no matching function for call to 'connect(int&, const char*&)'"};
-constexpr std::array<std::string_view, 4> code = {
-    "    for (int i = 0; i < items.size(); ++i) {", "    auto conn = connect(fd, host);",
-    "    return value_type{};", "    int count = 0;"};
+constexpr std::array<std::string_view, 4> code = {"    for (int i = 0; i < items.size(); ++i) {",
+                                                  "    auto conn = connect(fd, host);",
+                                                  "    return value_type{};", "    int count = 0;"};
 constexpr std::array<std::string_view, 4> types = {
     "std::map<std::__cxx11::basic_string<char>, std::vector<std::shared_ptr<core::object> > >",
     "std::unordered_map<int, std::pair<std::__cxx11::basic_string<char>, double> >",
@@ -64,8 +67,7 @@ void add_diagnostic(std::string& log, random_source& random, std::string_view fi
     const auto line = std::to_string(1 + random.below(2000));
     const auto column = std::to_string(1 + random.below(60));
     add(log, {file, ":", line, ":", column, ": ", random.pick(messages)});
-    add(log, {std::string(5 - std::min<std::size_t>(line.size(), 4), ' '), line, " | ",
-              random.pick(code)});
+    add(log, {std::string(5 - std::min<std::size_t>(line.size(), 4), ' '), line, " | ", random.pick(code)});
     add(log, {"      |     ^~~~~"});
 }
 
@@ -83,7 +85,8 @@ void add_unit(std::string& log, random_source& random)
     const auto file = random.pick(sources);
     add(log, {"g++ -std=c++20 -O2 -Wall -Wextra -Iinclude -c ", file, " -o obj/unit.o"});
     if (random.below(3) == 0) {
-        add(log, {"In file included from ", random.pick(headers), ":", std::to_string(random.below(300)), ","});
+        add(log,
+            {"In file included from ", random.pick(headers), ":", std::to_string(random.below(300)), ","});
         add(log, {"                 from ", file, ":", std::to_string(1 + random.below(20)), ":"});
     }
     add(log, {file, ": In member function 'void session::run()':"});
@@ -93,7 +96,8 @@ void add_unit(std::string& log, random_source& random)
         add_template_note(log, random, file);
     if (random.below(5) == 0) {
         add(log, {"/usr/bin/ld: obj/unit.o: in function `main':"});
-        add(log, {file, ":(.text+0x", std::to_string(random.below(4096)), "): undefined reference to `net::connect(int, char const*)'"});
+        add(log, {file, ":(.text+0x", std::to_string(random.below(4096)),
+                  "): undefined reference to `net::connect(int, char const*)'"});
         add(log, {"collect2: error: ld returned 1 exit status"});
         add(log, {"make[1]: *** [Makefile:42: obj/unit.o] Error 1"});
     }

@@ -19,9 +19,8 @@ std::vector<std::string_view> pieces_of(const std::string& log)
     std::string_view rest{log};
     while (!rest.empty()) {
         const auto lf = rest.substr(0, parendiag::max_line_length).find('\n');
-        const auto length = lf == std::string_view::npos
-                                ? std::min(rest.size(), parendiag::max_line_length)
-                                : lf + 1;
+        const auto length =
+            lf == std::string_view::npos ? std::min(rest.size(), parendiag::max_line_length) : lf + 1;
         pieces.push_back(rest.substr(0, length));
         rest.remove_prefix(length);
     }

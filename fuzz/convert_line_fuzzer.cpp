@@ -11,10 +11,13 @@
 
 namespace {
 
-using parendiag::fuzz::require;
 using parendiag::outcome;
+using parendiag::fuzz::require;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The file field as the rules define it: after any leading colons, up to
 // the next colon that does not follow a lone drive letter.
@@ -49,8 +52,8 @@ outcome expected_outcome(std::string_view message)
     if (message.find("warning:") != std::string_view::npos)
         return outcome::rewritten_warning;
     const auto text = message_text(message);
-    for (const std::string_view note : {"note:", "required from ", "required by ",
-                                        "recursively required ", "[ skipping "}) {
+    for (const std::string_view note :
+         {"note:", "required from ", "required by ", "recursively required ", "[ skipping "}) {
         if (text.starts_with(note))
             return outcome::rewritten_note;
     }

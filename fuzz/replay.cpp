@@ -1,5 +1,6 @@
 // Runs a fuzz target once on each file named, or on each file of each
 // folder named, so that the corpus guards builds without libFuzzer too.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,9 +14,9 @@ void replay(const std::filesystem::path& file)
 {
     std::string bytes;
     if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
-        char chunk[4096];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) != 0;)
-            bytes.append(chunk, got);
+        std::array<char, 4096> chunk{};
+        for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), in)) != 0;)
+            bytes.append(chunk.data(), got);
         std::fclose(in);
     }
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

@@ -34,8 +34,9 @@ public:
         const auto high_bits = _mm_set1_epi8(0x30);
         const auto colons = _mm_set1_epi8(':');
         for (;;) {
-            from = scan(from, to, 0, matches,
-                        [&](const char* at) { return _mm_cmpeq_epi8(_mm_or_si128(load(at), high_bits), colons); });
+            from = scan(from, to, 0, matches, [&](const char* at) {
+                return _mm_cmpeq_epi8(_mm_or_si128(load(at), high_bits), colons);
+            });
             if (from == to || matches(from))
                 return from;
             ++from;
@@ -61,7 +62,10 @@ public:
 #endif
     }
 
-    const char* find(const char* from, const char* to, char c) const noexcept { return find_either(from, to, c, c); }
+    const char* find(const char* from, const char* to, char c) const noexcept
+    {
+        return find_either(from, to, c, c);
+    }
 
     // The first line feed in [from, to), or the first colon that follows a
     // "g", as in "warning:"; `from` is past the start of the block. Template
@@ -75,7 +79,8 @@ public:
         const auto gs = _mm_set1_epi8('g');
         return scan(from, to, 1, matches, [&](const char* at) {
             const auto chunk = load(at);
-            const auto after_g = _mm_and_si128(_mm_cmpeq_epi8(chunk, colons), _mm_cmpeq_epi8(load(at - 1), gs));
+            const auto after_g =
+                _mm_and_si128(_mm_cmpeq_epi8(chunk, colons), _mm_cmpeq_epi8(load(at - 1), gs));
             return _mm_or_si128(_mm_cmpeq_epi8(chunk, line_feeds), after_g);
         });
 #else
@@ -97,14 +102,21 @@ private:
 #ifdef PARENDIAG_SSE2
     static constexpr std::ptrdiff_t lanes = 16;
 
-    static __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static __m128i load(const char* at)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
 
-    static unsigned mask_of(__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); }
+    static unsigned mask_of(__m128i hits)
+    {
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }
 
     // `hits` marks the lanes of a chunk that `matches`, reading `behind`
     // bytes before the chunk too.
     template <typename Matches, typename Hits>
-    const char* scan(const char* from, const char* to, std::ptrdiff_t behind, Matches matches, Hits hits) const noexcept
+    const char* scan(const char* from, const char* to, std::ptrdiff_t behind, Matches matches,
+                     Hits hits) const noexcept
     {
         // As addresses, so that the bound costs no subtraction in the loop.
         const auto last_chunk = reinterpret_cast<std::uintptr_t>(to) - lanes;
@@ -124,8 +136,14 @@ private:
     const char* begin_;
 };
 
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 const char* skip(const char* from, const char* to, char c)
 {
@@ -134,18 +152,19 @@ const char* skip(const char* from, const char* to, char c)
     return from;
 }
 
-// `marker` is a literal, so the compare is a few inline instructions.
-template <std::size_t size>
-bool holds(const char* from, const char* to, const char (&marker)[size])
+// With a literal `marker`, the compare is a few inline instructions.
+bool holds(const char* from, const char* to, std::string_view marker)
 {
-    constexpr auto length = static_cast<std::ptrdiff_t>(size - 1);
-    return to - from >= length && std::memcmp(from, marker, length) == 0;
+    return static_cast<std::size_t>(to - from) >= marker.size() &&
+           std::memcmp(from, marker.data(), marker.size()) == 0;
 }
 
 // "warning:" ends at a colon, so only colons are tried.
 bool ends_warning_marker(const char* message, const char* colon)
 {
-    return colon - message >= 7 && holds(colon - 7, colon, "warning");
+    constexpr std::string_view word = "warning";
+    return static_cast<std::size_t>(colon - message) >= word.size() &&
+           holds(colon - word.size(), colon, word);
 }
 
 bool is_note(const char* from, const char* to)
@@ -173,13 +192,13 @@ bool is_note(const char* from, const char* to)
 
 // What a line's first piece turned out to be.
 struct piece {
-    const char* end;  // just past it; nullptr when its end lies in input not read yet
-    outcome result;   // unchanged, or what the rewritten line is
-    const char* file; // the fields, for a rewritten line
-    const char* file_end;
-    const char* number;
-    const char* number_end;
-    const char* tail; // what follows "): ": the message, or the line end that a dropped tail kept
+    const char* end = nullptr; // just past it; nullptr when its end lies in input not read yet
+    outcome result = outcome::unchanged;
+    const char* file = nullptr; // the fields of a rewritten line
+    const char* file_end = nullptr;
+    const char* number = nullptr;
+    const char* number_end = nullptr;
+    const char* tail = nullptr; // what follows "): ": the message, or the line end that a dropped tail kept
 };
 
 // convert_line's rules in one pass over the first piece of a line, which
@@ -188,49 +207,70 @@ struct piece {
 class line_scan {
 public:
     line_scan(const block_text& text, const char* line, const char* limit, bool whole)
-        : text_{text}, line_{line}, limit_{limit}, whole_{whole}
+            : text_{text}, line_{line}, limit_{limit}, whole_{whole}
     {
     }
 
     // The line holds neither a colon nor a line feed before `limit`.
-    piece plain() const { return {end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr}; }
+    piece plain() const { return {.end = end_without_line_feed()}; }
 
     // `colon` is the line's first colon, with no line feed before it.
     piece candidate(const char* colon) const
     {
         const char* file = skip(line_, limit_, ':');
-        const bool drive = limit_ - file >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/') &&
-                           is_ascii_letter(file[0]);
-        const char* file_end = file == line_ && !drive ? colon : text_.find_line_feed_or_colon(drive ? file + 2 : file, limit_);
+        const char* file_end = file_field_end(file, colon);
         if (file_end == limit_ || *file_end != ':')
             return unchanged(file_end);
-
         const char* number = skip(skip(file_end + 1, limit_, ':'), limit_, ' ');
         const char* number_end = number;
         while (number_end < limit_ && is_digit(*number_end))
             ++number_end;
-        if (number_end == number || (number_end < limit_ && *number_end != ':' && *number_end != ' '))
+        // The number ends its field, or a space ends the number.
+        const bool whole_number =
+            number_end != number && (number_end == limit_ || *number_end == ':' || *number_end == ' ');
+        if (!whole_number || has_include_marker(file, file_end))
             return unchanged(number_end);
-        if (has_include_marker(file, file_end))
-            return unchanged(number_end);
+        return after_number({.result = outcome::rewritten_error,
+                             .file = file,
+                             .file_end = file_end,
+                             .number = number,
+                             .number_end = number_end,
+                             .tail = limit_});
+    }
 
-        piece rewritten{nullptr, outcome::rewritten_error, file, file_end, number, number_end, limit_};
-        if (number_end == limit_) {
+private:
+    // A drive letter ("C:\", "c:/") belongs to the file name.
+    const char* file_field_end(const char* file, const char* first_colon) const
+    {
+        const bool drive = limit_ - file >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/') &&
+                           is_ascii_letter(file[0]);
+        if (file == line_ && !drive)
+            return first_colon;
+        return text_.find_line_feed_or_colon(drive ? file + 2 : file, limit_);
+    }
+
+    piece after_number(piece rewritten) const
+    {
+        const char* after = rewritten.number_end;
+        if (after == limit_) {
             rewritten.end = end_without_line_feed();
             return rewritten;
         }
-        if (*number_end == ' ') {
+        if (*after == ' ') {
             // After a space the rest of the field is dropped; a line end
             // that ends it stays, or the next line would join this one.
-            const char* field_end = text_.find_line_feed_or_colon(number_end, limit_);
-            if (field_end == limit_ || *field_end == '\n') {
-                rewritten.tail = field_end != limit_ && field_end[-1] == '\r' ? field_end - 1 : field_end;
-                rewritten.end = field_end == limit_ ? end_without_line_feed() : field_end + 1;
+            after = text_.find_line_feed_or_colon(after, limit_);
+            if (after == limit_ || *after == '\n') {
+                rewritten.tail = after != limit_ && after[-1] == '\r' ? after - 1 : after;
+                rewritten.end = after == limit_ ? end_without_line_feed() : after + 1;
                 return rewritten;
             }
-            number_end = field_end; // where the message's colon is
         }
-        const char* message = number_end + 1;
+        return with_message(rewritten, after + 1);
+    }
+
+    piece with_message(piece rewritten, const char* message) const
+    {
         rewritten.tail = message;
         bool warning = false;
         const char* stop = text_.find_line_feed_or_g_colon(message, limit_);
@@ -244,12 +284,12 @@ public:
         return rewritten;
     }
 
-private:
     // A piece that is not rewritten; its line feed is at `from` or later.
     piece unchanged(const char* from) const
     {
-        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(limit_ - from)));
-        return {lf != nullptr ? lf + 1 : end_without_line_feed(), outcome::unchanged, nullptr, nullptr, nullptr, nullptr, nullptr};
+        const auto* lf =
+            static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(limit_ - from)));
+        return {.end = lf != nullptr ? lf + 1 : end_without_line_feed()};
     }
 
     const char* end_without_line_feed() const { return whole_ ? limit_ : nullptr; }
@@ -286,6 +326,28 @@ char* put(char* out, const char* from, const char* to)
     return out + size;
 }
 
+// Writes a rewritten line up to its tail. One copy takes the unchanged
+// input since the last rewritten line's tail, and this line's file field.
+char* put_rewritten(char* out, const char* copied, const char* line, const piece& rewritten)
+{
+    out = rewritten.file == line ? put(out, copied, rewritten.file_end)
+                                 : put(put(out, copied, line), rewritten.file, rewritten.file_end);
+    *out++ = '(';
+    out = put_short(out, rewritten.number, rewritten.number_end);
+    constexpr std::string_view closing = "): ";
+    return put_short(out, closing.data(), closing.data() + closing.size());
+}
+
+// The rest of a line cut at max_line_length: text, passed on as it is.
+const char* skip_cut_line(const char* at, const char* end, line_position& position)
+{
+    const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (lf == nullptr)
+        return end;
+    position = line_position::line_start;
+    return lf + 1;
+}
+
 } // namespace
 
 block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
@@ -302,12 +364,9 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
 
     while (at < end) {
         if (position == line_position::cut_line) {
-            const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            at = lf == nullptr ? end : lf + 1;
-            position = lf == nullptr ? line_position::cut_line : line_position::line_start;
+            at = skip_cut_line(at, end, position);
             continue;
         }
-
         if (*at == '\n') {
             ++at; // an empty line: a log holds many
             continue;
@@ -323,17 +382,8 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
         const auto first = hit != limit ? scan.candidate(hit) : scan.plain();
         if (first.end == nullptr)
             break; // its end is in input not read yet
-
         if (first.result != outcome::unchanged) {
-            // One copy takes the unchanged input since the last rewritten
-            // line's file field, with that line's message, and this file field.
-            out = first.file == at ? put(out, copied, first.file_end)
-                                   : put(put(out, copied, at), first.file, first.file_end);
-            *out++ = '(';
-            out = put_short(out, first.number, first.number_end);
-            *out++ = ')';
-            *out++ = ':';
-            *out++ = ' ';
+            out = put_rewritten(out, copied, at, first);
             copied = first.tail;
             progress.error_seen = progress.error_seen || first.result == outcome::rewritten_error;
         }

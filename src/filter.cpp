@@ -40,13 +40,31 @@ long write_once(int fd, const char* from, std::size_t size)
 {
     return _write(fd, from, static_cast<unsigned>(size));
 }
-bool is_terminal(int fd) { return _isatty(fd) != 0; }
-int close_once(int fd) { return _close(fd); }
+bool is_terminal(int fd)
+{
+    return _isatty(fd) != 0;
+}
+int close_once(int fd)
+{
+    return _close(fd);
+}
 #else
-long read_once(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
-long write_once(int fd, const char* from, std::size_t size) { return ::write(fd, from, size); }
-bool is_terminal(int fd) { return ::isatty(fd) != 0; }
-int close_once(int fd) { return ::close(fd); }
+long read_once(int fd, char* into, std::size_t size)
+{
+    return ::read(fd, into, size);
+}
+long write_once(int fd, const char* from, std::size_t size)
+{
+    return ::write(fd, from, size);
+}
+bool is_terminal(int fd)
+{
+    return ::isatty(fd) != 0;
+}
+int close_once(int fd)
+{
+    return ::close(fd);
+}
 #endif
 
 // A signal that interrupts a read or a write is no failure.

@@ -15,8 +15,8 @@ constexpr std::string_view include_marker = " from ";
 constexpr std::string_view warning_marker = "warning:";
 // What a message begins with, after its column, when it only explains
 // another diagnostic.
-constexpr std::array<std::string_view, 5> note_markers = {
-    "note:", "required from ", "required by ", "recursively required ", "[ skipping "};
+constexpr std::array<std::string_view, 5> note_markers = {"note:", "required from ", "required by ",
+                                                          "recursively required ", "[ skipping "};
 
 // Unchecked slicing: every position here comes from a search in the same
 // view, and substr's range check would pull in the C++ runtime's throwing.
@@ -31,9 +31,15 @@ struct field {
     bool closed;      // a colon ended the field
 };
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // "C:\src\a.c" and "c:/src/a.c": on Windows the colon after a lone drive
 // letter is part of the file name, not the end of a field.
@@ -52,7 +58,8 @@ std::optional<field> take_field(std::string_view line, std::size_t pos, drive_le
         ++pos;
     if (pos == line.size())
         return std::nullopt;
-    const bool drive_in_field = letter == drive_letter::belongs_to_field && starts_with_drive(slice(line, pos));
+    const bool drive_in_field =
+        letter == drive_letter::belongs_to_field && starts_with_drive(slice(line, pos));
     const auto colon = line.find(':', drive_in_field ? pos + 2 : pos);
     if (colon == npos)
         return field{slice(line, pos), line.size(), false};

@@ -16,7 +16,7 @@ void report(const char* what, int error)
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** /*argv*/)
 {
     if (argc > 1) {
         std::fputs("no arguments it uses stdin, stdout\n", stderr);

@@ -17,7 +17,10 @@ struct row {
     outcome result;
 };
 
-void PrintTo(const row& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const row& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
 const std::string longest_number(297, '7');
 const std::string longest_line = "x:" + longest_number;
@@ -33,7 +36,8 @@ const row rows[] = {
     {"no_space_after_colon", "a.c:12:parse error\n", "a.c(12): parse error\n", error},
     {"warning", "a.c:3: warning: empty body\n", "a.c(3):  warning: empty body\n", warning},
     {"capital_warning_is_error", "a.c:3: Warning: empty body\n", "a.c(3):  Warning: empty body\n", error},
-    {"warning_anywhere_in_message", "a.c:3: error near warning: x\n", "a.c(3):  error near warning: x\n", warning},
+    {"warning_anywhere_in_message", "a.c:3: error near warning: x\n", "a.c(3):  error near warning: x\n",
+     warning},
     {"warning_as_file_name", "warning:12:x\n", "warning(12): x\n", error},
     {"column_stays_in_message", "a.c:12:34: error: x\n", "a.c(12): 34: error: x\n", error},
     {"message_keeps_leading_colon", "a.c:12:: x\n", "a.c(12): : x\n", error},
@@ -64,11 +68,14 @@ const row rows[] = {
     {"include_continuation", "    from c.c:9:\n", "", unchanged},
     {"note", "a.c:3: note: x\n", "a.c(3):  note: x\n", note},
     {"note_after_column", "a.c:3:5: note: declared here\n", "a.c(3): 5: note: declared here\n", note},
-    {"required_from_after_column", "a.cpp:4:29:   required from here\n", "a.cpp(4): 29:   required from here\n", note},
+    {"required_from_after_column", "a.cpp:4:29:   required from here\n",
+     "a.cpp(4): 29:   required from here\n", note},
     {"required_from", "a.cpp:4:   required from here\n", "a.cpp(4):    required from here\n", note},
     {"required_by", "a.cpp:4:   required by 'g'\n", "a.cpp(4):    required by 'g'\n", note},
-    {"recursively_required", "a.cpp:9:   recursively required from 'f'\n", "a.cpp(9):    recursively required from 'f'\n", note},
-    {"skipping_contexts", "a.cpp:1:2:   [ skipping 3 instantiation contexts ]\n", "a.cpp(1): 2:   [ skipping 3 instantiation contexts ]\n", note},
+    {"recursively_required", "a.cpp:9:   recursively required from 'f'\n",
+     "a.cpp(9):    recursively required from 'f'\n", note},
+    {"skipping_contexts", "a.cpp:1:2:   [ skipping 3 instantiation contexts ]\n",
+     "a.cpp(1): 2:   [ skipping 3 instantiation contexts ]\n", note},
     {"note_without_space_after_colon", "a.c:3:note: x\n", "a.c(3): note: x\n", note},
     {"number_without_colon_is_no_column", "a.c:12: 5 note: x\n", "a.c(12):  5 note: x\n", error},
     {"note_not_at_start", "a.c:12: see note: x\n", "a.c(12):  see note: x\n", error},
@@ -76,7 +83,8 @@ const row rows[] = {
     {"note_without_colon_is_error", "a.c:12: note x\n", "a.c(12):  note x\n", error},
     {"required_without_space_is_error", "a.c:12: required fromage\n", "a.c(12):  required fromage\n", error},
     {"second_column_is_not_skipped", "a.c:1:2:3: note: x\n", "a.c(1): 2:3: note: x\n", error},
-    {"warning_before_note", "a.c:3: note: unused warning: x\n", "a.c(3):  note: unused warning: x\n", warning},
+    {"warning_before_note", "a.c:3: note: unused warning: x\n", "a.c(3):  note: unused warning: x\n",
+     warning},
     {"warning_without_colon_is_error", "a.c:3: warning unused\n", "a.c(3):  warning unused\n", error},
     {"drive_backslash", "C:\\src\\a.c:12: error\n", "C:\\src\\a.c(12):  error\n", error},
     {"drive_slash_lower_case", "c:/src/a.c:12:5: warning: w\n", "c:/src/a.c(12): 5: warning: w\n", warning},
