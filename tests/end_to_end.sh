@@ -57,10 +57,11 @@ run_file_case() {
     expect_run "$1" "$2" "$status" "$4" "${5:-/dev/null}"
 }
 
-# run_case NAME STATUS INPUT EXPECTED: input and expected output as printf formats.
+# run_case NAME STATUS INPUT EXPECTED: input and expected output with
+# printf's backslash escapes (\n, \0, \xff).
 run_case() {
-    printf "$3" >"$work/in"
-    printf "$4" >"$work/expected"
+    printf '%b' "$3" >"$work/in"
+    printf '%b' "$4" >"$work/expected"
     run_file_case "$1" "$2" "$work/in" "$work/expected"
 }
 
@@ -92,7 +93,7 @@ usage='no arguments it uses stdin, stdout\n'
 
 group_arguments() {
     printf 'a.c:1: x\n' >"$work/in"
-    printf "$usage" >"$work/usage"
+    printf '%b' "$usage" >"$work/usage"
     for args in one_argument:x empty_argument: two_arguments:a:b; do
         local name=${args%%:*} list=()
         IFS=: read -r -a list <<<"${args#*:}"
@@ -200,11 +201,13 @@ group_failures() {
     cp "$work/log" "$work/log.before"
     printf 'parendiag: input file is output file\n' >"$work/refused"
     status=0
+    # shellcheck disable=SC2094 # reading and writing one file is the case
     run <"$work/log" >>"$work/log" 2>"$work/err" || status=$?
     cp "$work/log" "$work/out"
     expect_run input_file_is_output_file 1 "$status" "$work/log.before" "$work/refused"
     # Emptied by the shell first, the file is read to its end at once.
     status=0
+    # shellcheck disable=SC2094 # reading and writing one file is the case
     run <"$work/log" >"$work/log" 2>"$work/err" || status=$?
     cp "$work/log" "$work/out"
     expect_run output_file_emptied_first 0 "$status" /dev/null
@@ -212,11 +215,13 @@ group_failures() {
 
 # Faults made by strace in the program's own reads and writes: -P keeps
 # them to the calls on one file, away from the loader's and the runtime's.
+# shellcheck disable=SC2094 # naming a file for strace's filter is no read of it
 group_injected_faults() {
     [[ $text_mode == 0 ]] || skip "strace sees Wine's calls, not the program's"
     command -v strace >/dev/null || skip "strace not found"
     strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
     big_input
+    # The path is strace's filter: the calls on it are the ones faulted.
     inject() { strace -f -o /dev/null -P "$1" -e trace=read,write -e inject="$2" "$program"; }
     local status=0
     : >"$work/out"
@@ -336,6 +341,7 @@ group_text_mode() {
     printf 'a.c(1):  warning: w\nb.c(2):  e' >"$work/expected"
     run_file_case ctrl_z_ends_file 1 "$work/in" "$work/expected"
     status=0
+    # shellcheck disable=SC2002 # a pipe, not a file, is the case
     cat "$work/in" | run >"$work/out" 2>"$work/err" || status=$?
     expect_run ctrl_z_ends_pipe 1 "$status" "$work/expected"
     printf 'a.c:1: warning: w\n\x1ab.c:2: error\n' >"$work/in"
@@ -346,7 +352,7 @@ group_text_mode() {
     local runner=${PARENDIAG_COMMAND_LINE_RUNNER:?}
     printf 'a.c:1: e\n' >"$work/in"
     printf 'a.c(1):  e\n' >"$work/expected"
-    printf "$usage" >"$work/usage"
+    printf '%b' "$usage" >"$work/usage"
     local dir; dir=$(dirname "$program")
     local exe; exe=$(basename "$program")
     status=0

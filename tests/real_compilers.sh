@@ -21,7 +21,7 @@ command -v make >/dev/null || skip "make not found"
 
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/lib.sh"
-cd "$(dirname "$0")/real"
+cd "$(dirname "$0")/real" || exit 2
 
 # Lines that must pass untouched: include chains, source and caret lines,
 # and the "In function" kind of heading.
@@ -125,8 +125,11 @@ for column in show-column no-show-column; do
     check "$tag.link_error_no_debug" 0 0 0 "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out"
     status=0
     "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out" 2>&1 | "${emulator[@]}" "$program" >/dev/null || status=$?
-    ((status != 0)) && echo "ok $tag.link_error_pipefail (status $status)" ||
+    if ((status != 0)); then
+        pass "$tag.link_error_pipefail (status $status)"
+    else
         fail "$tag.link_error_pipefail" "pipefail did not catch the failed link"
+    fi
     check "$tag.make_rule" 1 1 0 make --no-print-directory -f failing.mk CXX="$cxx ${flags[*]}"
     grep -q '^make: \*\*\* ' "$work/raw" || fail "$tag.make_rule" "make printed no error line"
 done

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The lint checks: the C++ sources follow .clang-format, clang-tidy finds
+# nothing under .clang-tidy's checks, and shellcheck finds nothing in any
+# shell script.
+# Usage: lint.sh SOURCE_DIR BUILD_DIR   (BUILD_DIR holds compile_commands.json)
+set -uo pipefail
+# shellcheck source=tests/lib.sh
+source "$(dirname "$0")/lib.sh"
+cd "$1" || exit 2
+build=$2
+for tool in clang-format clang-tidy shellcheck; do
+    command -v "$tool" >/dev/null || skip "$tool not found"
+done
+
+# Not tests/real: compiler input, laid out to draw its warnings.
+mapfile -t sources < <(find src tests fuzz bench examples -path tests/real -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print | sort)
+if clang-format --dry-run --Werror "${sources[@]}" 2>"$work/format"; then
+    pass "clang-format (${#sources[@]} files)"
+else
+    fail clang-format "$(head -c 2000 "$work/format")"
+fi
+
+# The program and its fuzz targets, as compiled for this platform.
+mapfile -t tidied < <(find src fuzz -name '*.cpp' | sort)
+if printf '%s\n' "${tidied[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build" >"$work/tidy" 2>&1; then
+    pass "clang-tidy (${#tidied[@]} files)"
+else
+    fail clang-tidy "$(grep -E 'warning:|error:' "$work/tidy" | head -20)"
+fi
+
+scripts=(tests/*.sh bench/run cmake/wine-run .ci/run .ci/*.sh examples/parendiag-launch)
+if shellcheck -x "${scripts[@]}" >"$work/shellcheck" 2>&1; then
+    pass "shellcheck (${#scripts[@]} scripts)"
+else
+    fail shellcheck "$(head -c 2000 "$work/shellcheck")"
+fi
+finish
