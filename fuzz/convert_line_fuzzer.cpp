@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > parendiag::max_line_length)
         return -1; // longer input never reaches convert_line; keep it out of the corpus
     const std::string_view input{reinterpret_cast<const char*>(data), size};
+    if (input.find('\n') + 1 < size)
+        return -1; // a piece holds a line feed only at its end
 
     parendiag::rewrite_buffer room;
     const auto converted = parendiag::convert_line(input, room);

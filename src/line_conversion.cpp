@@ -28,7 +28,6 @@ std::string_view slice(std::string_view text, std::size_t from, std::size_t to =
 struct field {
     std::string_view text;
     std::size_t next; // where the scan goes on
-    bool closed;      // a colon ended the field
 };
 
 bool is_ascii_letter(char c)
@@ -62,8 +61,8 @@ std::optional<field> take_field(std::string_view line, std::size_t pos, drive_le
         letter == drive_letter::belongs_to_field && starts_with_drive(slice(line, pos));
     const auto colon = line.find(':', drive_in_field ? pos + 2 : pos);
     if (colon == npos)
-        return field{slice(line, pos), line.size(), false};
-    return field{slice(line, pos, colon), colon + 1, true};
+        return field{slice(line, pos), line.size()};
+    return field{slice(line, pos, colon), colon + 1};
 }
 
 struct line_number {
@@ -99,16 +98,16 @@ char* append(char* out, std::string_view part)
     return std::copy(part.begin(), part.end(), out);
 }
 
-std::string_view assemble(rewrite_buffer& room, std::string_view file, std::string_view number,
+std::string_view assemble(rewrite_buffer& rewrite, std::string_view file, std::string_view number,
                           std::string_view message, std::string_view line_end)
 {
-    char* out = append(room.data(), file);
+    char* out = append(rewrite.data(), file);
     *out++ = '(';
     out = append(out, number);
     out = append(out, "): ");
     out = append(out, message);
     out = append(out, line_end);
-    return {room.data(), static_cast<std::size_t>(out - room.data())};
+    return {rewrite.data(), static_cast<std::size_t>(out - rewrite.data())};
 }
 
 std::string_view skip_spaces(std::string_view text)
@@ -156,7 +155,7 @@ bool is_line_number(std::string_view field) noexcept
     return std::all_of(field.begin(), field.end(), is_digit);
 }
 
-converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcept
+converted_line convert_line(std::string_view line, rewrite_buffer& rewrite) noexcept
 {
     const converted_line unchanged{line, outcome::unchanged};
     if (line.size() > max_line_length)
@@ -176,8 +175,10 @@ converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcep
     if (file->text.find(include_marker) != npos)
         return unchanged;
 
-    const auto line_end = number_field->closed ? std::string_view{} : line_end_of(number.dropped);
-    return {assemble(room, file->text, number.digits, message, line_end), classify(message)};
+    // A dropped tail that a colon ends holds no line feed: a piece has one
+    // only at its end.
+    const auto line_end = line_end_of(number.dropped);
+    return {assemble(rewrite, file->text, number.digits, message, line_end), classify(message)};
 }
 
 } // namespace parendiag

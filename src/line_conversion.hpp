@@ -6,7 +6,9 @@
 
 namespace parendiag {
 
-// The longest piece of input that is converted as one line.
+// The longest piece of input that is converted as one line: what a line
+// buffer of 300 bytes holds beside its terminator. A longer line arrives
+// in pieces of this length, and only its first piece can be a diagnostic.
 inline constexpr std::size_t max_line_length = 299;
 
 // "(" and "): " take the place of at most two colons, or of one colon when
@@ -25,10 +27,13 @@ struct converted_line {
 };
 
 // True when every character is a decimal digit; true for an empty field.
+// One of the rules' own terms, so it is part of their interface.
 bool is_line_number(std::string_view field) noexcept;
 
-// Rewrites "file:line: message" as "file(line): message". Lines that do not
-// have that form, and lines longer than max_line_length, come back unchanged.
-converted_line convert_line(std::string_view line, rewrite_buffer& room) noexcept;
+// Rewrites "file:line: message" as "file(line): message", into `rewrite`.
+// `line` is one piece as the filter reads it: a line feed, if it holds one,
+// is its last character. Lines that do not have the form, and lines longer
+// than max_line_length, come back unchanged.
+converted_line convert_line(std::string_view line, rewrite_buffer& rewrite) noexcept;
 
 } // namespace parendiag

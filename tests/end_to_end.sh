@@ -229,6 +229,12 @@ group_injected_faults() {
     expect_prefix second_write_fails "$work/big.out" "$work/out" &&
         expect_failure second_write_fails write "$status" 'Input/output error'
 
+    # Some file systems report a failed write only when the file is closed.
+    status=0
+    strace -f -o /dev/null -P "$work/out" -e trace=close -e inject=close:error=EIO "$program" \
+        <"$work/big.in" >"$work/out" 2>"$work/err" || status=$?
+    expect_failure close_fails write "$status" 'Input/output error'
+
     # Every other read and write interrupted: nothing lost, nothing twice.
     status=0
     inject "$work/big.in" read:error=EINTR:when=1+2 <"$work/big.in" >"$work/out" 2>"$work/err" || status=$?

@@ -25,6 +25,8 @@ void PrintTo(const row& r, std::ostream* os)
 const std::string longest_number(297, '7');
 const std::string longest_line = "x:" + longest_number;
 const std::string longest_rewrite = "x(" + longest_number + "): ";
+// One character more than a piece can hold: no reader hands it over.
+const std::string overlong_line = longest_line + "7";
 
 constexpr auto error = outcome::rewritten_error;
 constexpr auto warning = outcome::rewritten_warning;
@@ -54,6 +56,7 @@ const row rows[] = {
     {"from_without_leading_space", "old from.c:3:x\n", "old from.c(3): x\n", error},
     {"from_at_start", "from c.c:9:\n", "from c.c(9): \n", error},
     {"longest_rewrite", longest_line, longest_rewrite, error},
+    {"one_character_too_long", overlong_line, "", unchanged},
     {"nul_is_ordinary", "a.c:12:x\0yz\n"sv, "a.c(12): x\0yz\n"sv, error},
     {"nul_in_file_field", "a\0.c:12:x\n"sv, "a\0.c(12): x\n"sv, error},
     {"nul_in_number_field", "a.c:1\0002:x\n"sv, "", unchanged},
