@@ -1,9 +1,11 @@
+#include "block_conversion.hpp"
 #include "line_conversion.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,8 @@ const row rows[] = {
     {"second_column_is_not_skipped", "a.c:1:2:3: note: x\n", "a.c(1): 2:3: note: x\n", error},
     {"warning_before_note", "a.c:3: note: unused warning: x\n", "a.c(3):  note: unused warning: x\n",
      warning},
+    {"warning_right_after_colon", "a.c:3:warning: w\n", "a.c(3): warning: w\n", warning},
+    {"colon_without_column_is_kept", "a.c:12:: note: x\n", "a.c(12): : note: x\n", error},
     {"warning_without_colon_is_error", "a.c:3: warning unused\n", "a.c(3):  warning unused\n", error},
     {"drive_backslash", "C:\\src\\a.c:12: error\n", "C:\\src\\a.c(12):  error\n", error},
     {"drive_slash_lower_case", "c:/src/a.c:12:5: warning: w\n", "c:/src/a.c(12): 5: warning: w\n", warning},
@@ -113,8 +117,8 @@ class convert_line_table : public testing::TestWithParam<row> {};
 TEST_P(convert_line_table, gives_exact_bytes_and_outcome)
 {
     const auto& r = GetParam();
-    parendiag::rewrite_buffer room;
-    const auto converted = parendiag::convert_line(r.input, room);
+    parendiag::rewrite_buffer rewrite;
+    const auto converted = parendiag::convert_line(r.input, rewrite);
     const auto expected = r.output.empty() ? r.input : r.output;
     EXPECT_EQ(std::string(converted.text), std::string(expected));
     EXPECT_EQ(converted.result, r.result);
@@ -123,15 +127,31 @@ TEST_P(convert_line_table, gives_exact_bytes_and_outcome)
     }
 }
 
+// The fast path on the same rows, each as the whole of a stream: the same
+// bytes, and the status only for an error.
+TEST_P(convert_line_table, block_conversion_agrees)
+{
+    const auto& r = GetParam();
+    if (r.input.size() > parendiag::max_line_length)
+        GTEST_SKIP() << "a stream cuts it into pieces";
+    std::vector<char> output(parendiag::max_block_output(r.input.size()));
+    auto position = parendiag::line_position::line_start;
+    const auto progress = parendiag::convert_block(r.input, true, position, output);
+    const auto expected = r.output.empty() ? r.input : r.output;
+    EXPECT_EQ(progress.consumed, r.input.size());
+    EXPECT_EQ(std::string(output.data(), progress.produced), std::string(expected));
+    EXPECT_EQ(progress.error_seen, r.result == error);
+}
+
 INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 TEST(convert_line, keeps_nothing_between_calls)
 {
-    parendiag::rewrite_buffer room;
-    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", room);
+    parendiag::rewrite_buffer rewrite;
+    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", rewrite);
     EXPECT_EQ(first.result, error);
-    const auto second = parendiag::convert_line("b:1:x", room);
+    const auto second = parendiag::convert_line("b:1:x", rewrite);
     EXPECT_EQ(second.text, "b(1): x");
     EXPECT_EQ(second.result, error);
 }
@@ -139,8 +159,8 @@ TEST(convert_line, keeps_nothing_between_calls)
 TEST(convert_line, leaves_overlong_input_alone)
 {
     const std::string overlong = "a.c:12:" + std::string(parendiag::max_line_length, 'x');
-    parendiag::rewrite_buffer room;
-    const auto converted = parendiag::convert_line(overlong, room);
+    parendiag::rewrite_buffer rewrite;
+    const auto converted = parendiag::convert_line(overlong, rewrite);
     EXPECT_EQ(converted.result, unchanged);
     EXPECT_EQ(converted.text, overlong);
 }
