@@ -214,20 +214,22 @@ int close_output(int output_fd)
 bool input_is_output(int input_fd, int output_fd)
 {
 #ifdef _WIN32
-    // msvcrt gives no inode: the volume and the file index name a file.
+    // msvcrt gives no inode: the volume and the file's id name a file.
+    FILE_ID_INFO in{};
+    FILE_ID_INFO out{};
+    FILE_STANDARD_INFO size{};
     const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(input_fd));
     const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(output_fd));
-    BY_HANDLE_FILE_INFORMATION in{};
-    BY_HANDLE_FILE_INFORMATION out{};
     if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(input, &in) || !GetFileInformationByHandle(output, &out))
+        !GetFileInformationByHandleEx(input, FileIdInfo, &in, sizeof in) ||
+        !GetFileInformationByHandleEx(output, FileIdInfo, &out, sizeof out) ||
+        !GetFileInformationByHandleEx(input, FileStandardInfo, &size, sizeof size))
         return false;
-    if (in.dwVolumeSerialNumber != out.dwVolumeSerialNumber || in.nFileIndexHigh != out.nFileIndexHigh ||
-        in.nFileIndexLow != out.nFileIndexLow)
+    if (in.VolumeSerialNumber != out.VolumeSerialNumber ||
+        std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) != 0)
         return false;
-    const auto size = (static_cast<long long>(in.nFileSizeHigh) << 32) | in.nFileSizeLow;
     const auto read_position = _lseeki64(input_fd, 0, SEEK_CUR);
-    return read_position >= 0 && read_position < size;
+    return read_position >= 0 && read_position < size.EndOfFile.QuadPart;
 #else
     struct stat in {};
     struct stat out {};

@@ -203,8 +203,13 @@ group_failures() {
     status=0
     # shellcheck disable=SC2094 # reading and writing one file is the case
     run <"$work/log" >>"$work/log" 2>"$work/err" || status=$?
-    cp "$work/log" "$work/out"
-    expect_run input_file_is_output_file 1 "$status" "$work/log.before" "$work/refused"
+    as_written <"$work/refused" >"$work/want_err"
+    if [[ $status == 1 ]] && same_bytes input_file_is_output_file file "$work/log.before" "$work/log" &&
+        same_bytes input_file_is_output_file stderr "$work/want_err" "$work/err"; then
+        pass input_file_is_output_file
+    elif [[ $status != 1 ]]; then
+        fail input_file_is_output_file "status $status, expected 1"
+    fi
     # Emptied by the shell first, the file is read to its end at once.
     status=0
     # shellcheck disable=SC2094 # reading and writing one file is the case
