@@ -225,6 +225,8 @@ group_injected_faults() {
     [[ $text_mode == 0 ]] || skip "strace sees Wine's calls, not the program's"
     command -v strace >/dev/null || skip "strace not found"
     strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+    # LeakSanitizer cannot run under ptrace; the other sanitizers can.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     big_input
     # The path is strace's filter: the calls on it are the ones faulted.
     inject() { strace -f -o /dev/null -P "$1" -e trace=read,write -e inject="$2" "$program"; }
