@@ -8,6 +8,7 @@ import pty
 import select
 import subprocess
 import sys
+import threading
 import time
 import tty
 
@@ -23,6 +24,15 @@ def read_all(fd):
             break
         data += chunk
     return data
+
+
+def feed(stream, data):
+    """Writes all of data, or what the reader takes before it leaves."""
+    try:
+        stream.write(data)
+        stream.close()
+    except BrokenPipeError:
+        pass
 
 
 def readable(fd, seconds):
@@ -67,10 +77,27 @@ def nonblocking_pipe(program):
     expected = b"".join(b"f%d.c(%d):  warning: w\nplain line %d\n" % (i, i, i) for i in range(50000))
     read_end, write_end = os.pipe()
     os.set_blocking(write_end, False)
-    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=write_end, stderr=subprocess.PIPE)
-    os.close(write_end)
-    stderr = child.communicate(lines, timeout=30)[1]
-    got = read_all(read_end)
+    with subprocess.Popen([program], stdin=subprocess.PIPE, stdout=write_end, stderr=subprocess.PIPE) as child:
+        os.close(write_end)
+        feeder = threading.Thread(target=feed, args=(child.stdin, lines))
+        feeder.start()
+        # A slow reader: after the pipe has been full once, later writes
+        # would find room again, and leave a hole behind the failed one.
+        got = b""
+        while True:
+            time.sleep(0.002)
+            if not readable(read_end, 0):
+                if child.poll() is not None:
+                    break
+                continue
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                break
+            got += chunk
+        got += read_all(read_end)
+        stderr = child.stderr.read()
+        feeder.join()
+    child.wait()
     if not got or got == expected or not expected.startswith(got):
         return f"reader got {len(got)} bytes, not a proper prefix of the {len(expected)} expected"
     return failure_report(stderr, child.returncode, "Resource temporarily unavailable")
