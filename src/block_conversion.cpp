@@ -354,7 +354,8 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
                              std::span<char> output) noexcept
 {
     input_ended = input_ended && input.size() <= max_block_size;
-    input = input.substr(0, max_block_size);
+    // Not substr: its range check would pull in the C++ runtime's exceptions.
+    input = {input.data(), std::min(input.size(), max_block_size)};
     const char* at = input.data();
     const char* const end = at + input.size();
     const block_text text{input};
