@@ -251,18 +251,15 @@ group_injected_faults() {
     expect_run interrupted_writes 0 "$status" "$work/big.out"
     # The same through named pipes, where reads and writes come in many sizes.
     mkfifo "$work/in.fifo" "$work/out.fifo"
-    cat "$work/big.in" >"$work/in.fifo" &
-    cat "$work/out.fifo" >"$work/out" &
-    status=0
-    inject "$work/in.fifo" read:error=EINTR:when=1+3 <"$work/in.fifo" 2>"$work/err" >"$work/out.fifo" || status=$?
-    wait
-    expect_run interrupted_pipe_reads 0 "$status" "$work/big.out"
-    cat "$work/big.in" >"$work/in.fifo" &
-    cat "$work/out.fifo" >"$work/out" &
-    status=0
-    inject "$work/out.fifo" write:error=EINTR:when=1+3 <"$work/in.fifo" 2>"$work/err" >"$work/out.fifo" || status=$?
-    wait
-    expect_run interrupted_pipe_writes 0 "$status" "$work/big.out"
+    for call in read:in write:out; do
+        cat "$work/big.in" >"$work/in.fifo" &
+        cat "$work/out.fifo" >"$work/out" &
+        status=0
+        inject "$work/${call#*:}.fifo" "${call%:*}:error=EINTR:when=1+3" <"$work/in.fifo" 2>"$work/err" \
+            >"$work/out.fifo" || status=$?
+        wait
+        expect_run "interrupted_pipe_${call%:*}s" 0 "$status" "$work/big.out"
+    done
 }
 
 # A terminal and pipes in the states that only a program can set up.
