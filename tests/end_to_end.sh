@@ -266,7 +266,11 @@ group_injected_faults() {
 group_streams() {
     [[ $text_mode == 0 ]] || skip "no terminal under Wine"
     command -v python3 >/dev/null || skip "python3 not found"
-    for name in terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered; do
+    local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered)
+    if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+        cases+=(terminal_second_write_fails)
+    fi
+    for name in "${cases[@]}"; do
         python3 "$here/streams.py" "$name" "$program" || failures=$((failures + 1))
     done
     # With SIGPIPE ignored the write fails instead; the filter must stop at

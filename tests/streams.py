@@ -71,6 +71,35 @@ def terminal_hangup(program):
     return failure_report(stderr, status, "Input/output error")
 
 
+def terminal_second_write_fails(program):
+    """EIO injected at the second write to a terminal: the first line only."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    faults = ["strace", "-f", "-o", os.devnull, "-P", os.ttyname(slave), "-e", "trace=write",
+              "-e", "inject=write:error=EIO:when=2"]
+    child = subprocess.Popen(faults + [program], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    got = []
+    for line in (b"plain one\n", b"b.c:2: warning: two\n", b"plain three\n"):
+        try:
+            child.stdin.write(line)
+            child.stdin.flush()
+            if readable(master, 1):
+                got.append(os.read(master, 4096))
+        except OSError:  # the filter has ended, and the terminal with it
+            break
+    try:
+        child.stdin.close()
+    except BrokenPipeError:
+        pass
+    stderr = child.stderr.read()
+    status = child.wait(10)
+    os.close(master)
+    if got != [b"plain one\n"]:
+        return f"terminal got {got!r}"
+    return failure_report(stderr, status, "Input/output error")
+
+
 def nonblocking_pipe(program):
     """A reader too slow for a non-blocking pipe: the output is a prefix."""
     lines = b"".join(b"f%d.c:%d: warning: w\nplain line %d\n" % (i, i, i) for i in range(50000))
@@ -142,6 +171,7 @@ def terminal_gets_each_line(program):
 
 CASES = {
     "terminal_hangup": terminal_hangup,
+    "terminal_second_write_fails": terminal_second_write_fails,
     "nonblocking_pipe": nonblocking_pipe,
     "pipe_is_block_buffered": pipe_is_block_buffered,
     "terminal_gets_each_line": terminal_gets_each_line,
