@@ -269,6 +269,8 @@ group_streams() {
     local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered)
     if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
         cases+=(terminal_second_write_fails)
+        # LeakSanitizer cannot run under ptrace; the other sanitizers can.
+        export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     fi
     for name in "${cases[@]}"; do
         python3 "$here/streams.py" "$name" "$program" || failures=$((failures + 1))
