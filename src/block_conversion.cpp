@@ -46,25 +46,16 @@ public:
 #endif
     }
 
-    // The first of two bytes in [from, to), or `to`.
-    const char* find_either(const char* from, const char* to, char a, char b) const noexcept
+    // The first `c` in [from, to), or `to`.
+    const char* find(const char* from, const char* to, char c) const noexcept
     {
-        const auto matches = [a, b](const char* at) { return *at == a || *at == b; };
+        const auto matches = [c](const char* at) { return *at == c; };
 #ifdef PARENDIAG_SSE2
-        const auto first = _mm_set1_epi8(a);
-        const auto second = _mm_set1_epi8(b);
-        return scan(from, to, 0, matches, [&](const char* at) {
-            const auto chunk = load(at);
-            return _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
-        });
+        const auto wanted = _mm_set1_epi8(c);
+        return scan(from, to, 0, matches, [&](const char* at) { return _mm_cmpeq_epi8(load(at), wanted); });
 #else
         return scan(from, to, matches);
 #endif
-    }
-
-    const char* find(const char* from, const char* to, char c) const noexcept
-    {
-        return find_either(from, to, c, c);
     }
 
     // The first line feed in [from, to), or the first colon that follows a
