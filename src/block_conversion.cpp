@@ -127,15 +127,6 @@ private:
     const char* begin_;
 };
 
-bool is_digit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-bool is_ascii_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 const char* skip(const char* from, const char* to, char c)
 {
     while (from < to && *from == c)
@@ -153,7 +144,7 @@ bool holds(const char* from, const char* to, std::string_view marker)
 // "warning:" ends at a colon, so only colons are tried.
 bool ends_warning_marker(const char* message, const char* colon)
 {
-    constexpr std::string_view word = "warning";
+    constexpr auto word = warning_marker.substr(0, warning_marker.size() - 1);
     return static_cast<std::size_t>(colon - message) >= word.size() &&
            holds(colon - word.size(), colon, word);
 }
@@ -168,16 +159,19 @@ bool is_note(const char* from, const char* to)
         from = skip(digits_end + 1, to, ' ');
     if (from == to)
         return false;
+    // By the first letter, so that the usual "error: ..." is told at once.
+    static_assert(note_markers[0][0] == 'n' && note_markers[1][0] == 'r' && note_markers[2][0] == 'r' &&
+                  note_markers[3][0] == 'r' && note_markers[4][0] == '[');
     switch (*from) {
     case 'n':
-        return holds(from, to, "note:");
+        return holds(from, to, note_markers[0]);
     case 'r':
-        return holds(from, to, "required from ") || holds(from, to, "required by ") ||
-               holds(from, to, "recursively required ");
+        return holds(from, to, note_markers[1]) || holds(from, to, note_markers[2]) ||
+               holds(from, to, note_markers[3]);
     case '[':
-        return holds(from, to, "[ skipping ");
+        return holds(from, to, note_markers[4]);
     default:
-        return false; // the usual "error: ..." is told at once
+        return false;
     }
 }
 
@@ -233,8 +227,7 @@ private:
     // A drive letter ("C:\", "c:/") belongs to the file name.
     const char* file_field_end(const char* file, const char* first_colon) const
     {
-        const bool drive = limit_ - file >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/') &&
-                           is_ascii_letter(file[0]);
+        const bool drive = starts_with_drive({file, static_cast<std::size_t>(limit_ - file)});
         if (file == line_ && !drive)
             return first_colon;
         return text_.find_line_feed_or_colon(drive ? file + 2 : file, limit_);
@@ -289,7 +282,7 @@ private:
     bool has_include_marker(const char* from, const char* to) const
     {
         for (from = text_.find(from, to, ' '); from != to; from = text_.find(from + 1, to, ' ')) {
-            if (holds(from, to, " from "))
+            if (holds(from, to, include_marker))
                 return true;
         }
         return false;

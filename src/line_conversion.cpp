@@ -1,22 +1,12 @@
 #include "line_conversion.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace parendiag {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-// Include traces ("In file included from a.h:3:") have the colon form but
-// must not be rewritten.
-constexpr std::string_view include_marker = " from ";
-constexpr std::string_view warning_marker = "warning:";
-// What a message begins with, after its column, when it only explains
-// another diagnostic.
-constexpr std::array<std::string_view, 5> note_markers = {"note:", "required from ", "required by ",
-                                                          "recursively required ", "[ skipping "};
 
 // Unchecked slicing: every position here comes from a search in the same
 // view, and substr's range check would pull in the C++ runtime's throwing.
@@ -29,24 +19,6 @@ struct field {
     std::string_view text;
     std::size_t next; // where the scan goes on
 };
-
-bool is_ascii_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "C:\src\a.c" and "c:/src/a.c": on Windows the colon after a lone drive
-// letter is part of the file name, not the end of a field.
-bool starts_with_drive(std::string_view text)
-{
-    return text.size() >= 3 && is_ascii_letter(text[0]) && text[1] == ':' &&
-           (text[2] == '\\' || text[2] == '/');
-}
 
 enum class drive_letter { belongs_to_field, ends_field };
 

@@ -17,6 +17,35 @@ inline constexpr std::size_t max_rewritten_length = max_line_length + 3;
 
 using rewrite_buffer = std::array<char, max_rewritten_length>;
 
+// The rules' own terms, shared by convert_line and the block conversion.
+// Include traces ("In file included from a.h:3:") have the colon form but
+// their file field holds this, and they are not rewritten.
+inline constexpr std::string_view include_marker = " from ";
+inline constexpr std::string_view warning_marker = "warning:";
+// What a message begins with, after its column, when it only explains
+// another diagnostic.
+inline constexpr std::array<std::string_view, 5> note_markers = {"note:", "required from ", "required by ",
+                                                                 "recursively required ", "[ skipping "};
+
+constexpr bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "C:\src\a.c" and "c:/src/a.c": on Windows the colon after a lone drive
+// letter is part of the file name, not the end of a field. The letter is
+// looked at last: most file names begin with one.
+constexpr bool starts_with_drive(std::string_view text)
+{
+    return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/') &&
+           is_ascii_letter(text[0]);
+}
+
 // A note is context for a warning or an error (gcc's "note:" and its
 // template-instantiation lines): shown like any diagnostic, never a failure.
 enum class outcome { unchanged, rewritten_warning, rewritten_note, rewritten_error };
