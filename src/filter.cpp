@@ -21,10 +21,6 @@
 namespace parendiag {
 namespace {
 
-// One read asks for at most this much, and returns whatever a pipe holds:
-// a line is handled as soon as its line feed has arrived.
-constexpr std::size_t block_size = max_block_size;
-
 // Output to a file or a pipe is passed on in blocks of this size, as the
 // C runtime's own buffering of standard output does.
 constexpr std::size_t output_block_size = 4096;
@@ -123,7 +119,9 @@ public:
 
 private:
     int fd_;
-    std::array<char, block_size> block_;
+    // One read asks for at most a block, and takes whatever a pipe holds: a
+    // line is handled as soon as its line feed has arrived.
+    std::array<char, max_block_size> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
@@ -167,7 +165,7 @@ private:
     int fd_;
     bool terminal_;
     std::size_t used_ = 0;
-    std::array<char, output_block_size + max_block_output(block_size)> buffer_;
+    std::array<char, output_block_size + max_block_output(max_block_size)> buffer_;
 };
 
 // Gives 0, or the errno of the failed write that ended the run: anything
