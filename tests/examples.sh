@@ -47,6 +47,9 @@ if cmp -s "$work/want" "$work/out"; then pass readme_output; else
     diff "$work/want" "$work/out" | head -20
 fi
 
+# status_differs WANT STATUS: 0 wants success, anything else a failure.
+status_differs() { [[ $1 == 0 && $2 != 0 || $1 != 0 && $2 == 0 ]]; }
+
 # make_case NAME WANT_STATUS TARGET: the example Makefile on the real sources.
 make_dir=$work/make
 mkdir -p "$make_dir"
@@ -54,7 +57,7 @@ cp "$root/examples/Makefile" "$real"/{syntax_error,warnings_with_notes,link_erro
 make_case() {
     local status=0
     make -C "$make_dir" --no-print-directory CXXFLAGS="-Wall -Wextra -Wshadow" "$3" >"$work/out" 2>&1 || status=$?
-    if [[ $2 == 0 && $status != 0 || $2 != 0 && $status == 0 ]]; then
+    if status_differs "$2" "$status"; then
         fail "make.$1" "status $status"
         sed 's/^/    | /' "$work/out"
     elif grep -q '^[^ ]*[^:]:[0-9]*:' "$work/out"; then
@@ -80,7 +83,7 @@ cmake_case() {
         (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Wshadow") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
-    if [[ $want == 0 && $status != 0 || $want != 0 && $status == 0 ]]; then
+    if status_differs "$want" "$status"; then
         fail "cmake.$name" "status $status"
         sed 's/^/    | /' "$work/out"
     elif ! grep -q '^[^ ]*([0-9]*):' "$work/out"; then
