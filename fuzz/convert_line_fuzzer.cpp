@@ -49,15 +49,40 @@ std::string_view message_text(std::string_view message)
 
 outcome expected_outcome(std::string_view message)
 {
+    const auto text = message_text(message);
+    if (text.starts_with("error:") || text.starts_with("fatal error:"))
+        return outcome::rewritten_error;
     if (message.find("warning:") != std::string_view::npos)
         return outcome::rewritten_warning;
-    const auto text = message_text(message);
     for (const std::string_view note :
          {"note:", "required from ", "required by ", "recursively required ", "[ skipping "}) {
         if (text.starts_with(note))
             return outcome::rewritten_note;
     }
     return outcome::rewritten_error;
+}
+
+// Spaces, then digits or "+++" or nothing, then " |".
+bool quoted_source(std::string_view line)
+{
+    auto rest = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    const auto gutter = rest.starts_with("+++") ? std::size_t{3}
+                                                : std::min(rest.find_first_not_of("0123456789"), rest.size());
+    if (gutter == 0)
+        return rest.starts_with('|') && rest.size() < line.size();
+    return rest.substr(gutter).starts_with(" |");
+}
+
+// A program's name (the file field, blank-free, ended by a colon), then
+// " error:", " fatal error:" or " *** ".
+bool tool_error(std::string_view line)
+{
+    const auto name = file_field(line);
+    const auto name_end = static_cast<std::size_t>(name.data() - line.data()) + name.size();
+    if (name.empty() || name.find_first_of(" \t") != std::string_view::npos || name_end == line.size())
+        return false;
+    const auto rest = line.substr(name_end + 1);
+    return rest.starts_with(" error:") || rest.starts_with(" fatal error:") || rest.starts_with(" *** ");
 }
 
 void check_rewritten(std::string_view input, std::string_view output, outcome result)
@@ -89,8 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     parendiag::rewrite_buffer room;
     const auto converted = parendiag::convert_line(input, room);
-    if (converted.result == outcome::unchanged) {
+    const bool quoted = quoted_source(input);
+    if (quoted)
+        require(converted.result == outcome::unchanged);
+    if (converted.result == outcome::unchanged || converted.result == outcome::tool_error) {
         require(converted.text.data() == input.data() && converted.text.size() == input.size());
+        require((converted.result == outcome::tool_error) == (!quoted && tool_error(input)));
     } else {
         check_rewritten(input, converted.text, converted.result);
     }

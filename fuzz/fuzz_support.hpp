@@ -40,7 +40,7 @@ inline expectation expect(std::string_view input)
         } else {
             const auto converted = convert_line(piece, rewrite);
             expected.output += converted.text;
-            expected.any_error = expected.any_error || converted.result == outcome::rewritten_error;
+            expected.any_error = expected.any_error || is_error(converted.result);
         }
         at_line_start = piece.back() == '\n';
     }

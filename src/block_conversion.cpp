@@ -149,7 +149,9 @@ bool ends_warning_marker(const char* message, const char* colon)
            holds(colon - word.size(), colon, word);
 }
 
-bool is_note(const char* from, const char* to)
+// A message with its leading spaces and its column ("12:"), if it has one,
+// taken off.
+const char* after_column(const char* from, const char* to)
 {
     from = skip(from, to, ' ');
     const char* digits_end = from;
@@ -157,29 +159,51 @@ bool is_note(const char* from, const char* to)
         ++digits_end;
     if (digits_end != from && digits_end < to && *digits_end == ':')
         from = skip(digits_end + 1, to, ' ');
-    if (from == to)
+    return from;
+}
+
+bool begins_error(const char* text, const char* to)
+{
+    static_assert(error_markers[0][0] == 'e' && error_markers[1][0] == 'f');
+    return text != to &&
+           (*text == 'e' ? holds(text, to, error_markers[0]) : holds(text, to, error_markers[1]));
+}
+
+bool begins_note(const char* text, const char* to)
+{
+    if (text == to)
         return false;
     // By the first letter, so that the usual "error: ..." is told at once.
     static_assert(note_markers[0][0] == 'n' && note_markers[1][0] == 'r' && note_markers[2][0] == 'r' &&
                   note_markers[3][0] == 'r' && note_markers[4][0] == '[');
-    switch (*from) {
+    switch (*text) {
     case 'n':
-        return holds(from, to, note_markers[0]);
+        return holds(text, to, note_markers[0]);
     case 'r':
-        return holds(from, to, note_markers[1]) || holds(from, to, note_markers[2]) ||
-               holds(from, to, note_markers[3]);
+        return holds(text, to, note_markers[1]) || holds(text, to, note_markers[2]) ||
+               holds(text, to, note_markers[3]);
     case '[':
-        return holds(from, to, note_markers[4]);
+        return holds(text, to, note_markers[4]);
     default:
         return false;
     }
+}
+
+// `colon` ends a program's name that starts at `name`.
+bool is_tool_error(const char* name, const char* colon, const char* to)
+{
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (std::any_of(name, colon, is_blank))
+        return false;
+    return std::any_of(tool_error_markers.begin(), tool_error_markers.end(),
+                       [&](std::string_view marker) { return holds(colon + 1, to, marker); });
 }
 
 // What a line's first piece turned out to be.
 struct piece {
     const char* end = nullptr; // just past it; nullptr when its end lies in input not read yet
     outcome result = outcome::unchanged;
-    const char* file = nullptr; // the fields of a rewritten line
+    const char* file = nullptr; // the fields of a rewritten line; all nullptr for any other
     const char* file_end = nullptr;
     const char* number = nullptr;
     const char* number_end = nullptr;
@@ -202,6 +226,9 @@ public:
     // `colon` is the line's first colon, with no line feed before it.
     piece candidate(const char* colon) const
     {
+        // A quoted line's gutter holds no colon, so it lies before this one.
+        if (is_quoted_source({line_, static_cast<std::size_t>(colon - line_)}))
+            return unchanged(colon);
         const char* file = skip(line_, limit_, ':');
         const char* file_end = file_field_end(file, colon);
         if (file_end == limit_ || *file_end != ':')
@@ -213,8 +240,13 @@ public:
         // The number ends its field, or a space ends the number.
         const bool whole_number =
             number_end != number && (number_end == limit_ || *number_end == ':' || *number_end == ' ');
-        if (!whole_number || has_include_marker(file, file_end))
-            return unchanged(number_end);
+        // A file field with " from " in it holds blanks: no tool error.
+        if (!whole_number || has_include_marker(file, file_end)) {
+            auto other = unchanged(number_end);
+            if (!whole_number && is_tool_error(file, file_end, limit_))
+                other.result = outcome::tool_error;
+            return other;
+        }
         return after_number({.result = outcome::rewritten_error,
                              .file = file,
                              .file_end = file_end,
@@ -253,9 +285,16 @@ private:
         return with_message(rewritten, after + 1);
     }
 
+    // A message holds no line feed but at its end, so no marker that is
+    // found before `limit` runs past the piece.
     piece with_message(piece rewritten, const char* message) const
     {
         rewritten.tail = message;
+        const char* text = after_column(message, limit_);
+        if (begins_error(text, limit_)) {
+            rewritten.end = end_at_or_after(message);
+            return rewritten;
+        }
         bool warning = false;
         const char* stop = text_.find_line_feed_or_g_colon(message, limit_);
         for (; stop != limit_ && *stop == ':'; stop = text_.find_line_feed_or_g_colon(stop + 1, limit_))
@@ -263,17 +302,20 @@ private:
         rewritten.end = stop == limit_ ? end_without_line_feed() : stop + 1;
         if (warning)
             rewritten.result = outcome::rewritten_warning;
-        else if (rewritten.end != nullptr && is_note(message, rewritten.end))
+        else if (begins_note(text, limit_))
             rewritten.result = outcome::rewritten_note;
         return rewritten;
     }
 
     // A piece that is not rewritten; its line feed is at `from` or later.
-    piece unchanged(const char* from) const
+    piece unchanged(const char* from) const { return {.end = end_at_or_after(from)}; }
+
+    // Just past the piece whose line feed is at `from` or later.
+    const char* end_at_or_after(const char* from) const
     {
         const auto* lf =
             static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(limit_ - from)));
-        return {.end = lf != nullptr ? lf + 1 : end_without_line_feed()};
+        return lf != nullptr ? lf + 1 : end_without_line_feed();
     }
 
     const char* end_without_line_feed() const { return whole_ ? limit_ : nullptr; }
@@ -367,11 +409,11 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
         const auto first = hit != limit ? scan.candidate(hit) : scan.plain();
         if (first.end == nullptr)
             break; // its end is in input not read yet
-        if (first.result != outcome::unchanged) {
+        if (first.tail != nullptr) {
             out = put_rewritten(out, copied, at, first);
             copied = first.tail;
-            progress.error_seen = progress.error_seen || first.result == outcome::rewritten_error;
         }
+        progress.error_seen = progress.error_seen || is_error(first.result);
         position = first.end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
         at = first.end;
     }

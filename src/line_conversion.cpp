@@ -90,8 +90,9 @@ std::string_view skip_spaces(std::string_view text)
     return slice(text, start);
 }
 
-// "5: note: x" and "   required from here" both begin a note: the column,
-// when there is one, is skipped first.
+// What a message begins with tells an error or a note: "5: note: x" and
+// "   required from here" both begin a note. The column, when there is one,
+// is skipped first.
 std::string_view after_column(std::string_view message)
 {
     auto text = skip_spaces(message);
@@ -103,10 +104,10 @@ std::string_view after_column(std::string_view message)
     return text;
 }
 
-bool is_note(std::string_view message)
+template <std::size_t count>
+bool starts_with_any(std::string_view text, const std::array<std::string_view, count>& markers)
 {
-    const auto text = after_column(message);
-    return std::any_of(note_markers.begin(), note_markers.end(),
+    return std::any_of(markers.begin(), markers.end(),
                        [text](std::string_view marker) { return text.starts_with(marker); });
 }
 
@@ -115,9 +116,47 @@ bool is_note(std::string_view message)
 // the one after ")".
 outcome classify(std::string_view message)
 {
+    const auto text = after_column(message);
+    if (starts_with_any(text, error_markers))
+        return outcome::rewritten_error;
     if (message.find(warning_marker) != npos)
         return outcome::rewritten_warning;
-    return is_note(message) ? outcome::rewritten_note : outcome::rewritten_error;
+    return starts_with_any(text, note_markers) ? outcome::rewritten_note : outcome::rewritten_error;
+}
+
+std::optional<converted_line> rewrite_diagnostic(std::string_view line, rewrite_buffer& rewrite)
+{
+    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
+    if (!file)
+        return std::nullopt;
+    const auto number_field = take_field(line, file->next, drive_letter::ends_field);
+    if (!number_field)
+        return std::nullopt;
+    const auto message = slice(line, number_field->next);
+
+    const auto number = trim_line_number(number_field->text);
+    if (number.digits.empty() || !is_line_number(number.digits))
+        return std::nullopt;
+    if (file->text.find(include_marker) != npos)
+        return std::nullopt;
+
+    // A dropped tail that a colon ends holds no line feed: a piece has one
+    // only at its end.
+    const auto line_end = line_end_of(number.dropped);
+    return converted_line{assemble(rewrite, file->text, number.digits, message, line_end), classify(message)};
+}
+
+// A program's name holds no blank, so "a.c: In function" or a sentence
+// with a colon in it is never taken for one.
+bool is_tool_error(std::string_view line)
+{
+    const auto name = take_field(line, 0, drive_letter::belongs_to_field);
+    if (!name || name->text.find_first_of(" \t") != npos)
+        return false;
+    const auto name_end = static_cast<std::size_t>(name->text.data() - line.data()) + name->text.size();
+    if (name_end == line.size())
+        return false; // no colon ends the name
+    return starts_with_any(slice(line, name_end + 1), tool_error_markers);
 }
 
 } // namespace
@@ -129,28 +168,11 @@ bool is_line_number(std::string_view field) noexcept
 
 converted_line convert_line(std::string_view line, rewrite_buffer& rewrite) noexcept
 {
-    const converted_line unchanged{line, outcome::unchanged};
-    if (line.size() > max_line_length)
-        return unchanged;
-
-    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
-    if (!file)
-        return unchanged;
-    const auto number_field = take_field(line, file->next, drive_letter::ends_field);
-    if (!number_field)
-        return unchanged;
-    const auto message = slice(line, number_field->next);
-
-    const auto number = trim_line_number(number_field->text);
-    if (number.digits.empty() || !is_line_number(number.digits))
-        return unchanged;
-    if (file->text.find(include_marker) != npos)
-        return unchanged;
-
-    // A dropped tail that a colon ends holds no line feed: a piece has one
-    // only at its end.
-    const auto line_end = line_end_of(number.dropped);
-    return {assemble(rewrite, file->text, number.digits, message, line_end), classify(message)};
+    if (line.size() > max_line_length || is_quoted_source(line))
+        return {line, outcome::unchanged};
+    if (const auto rewritten = rewrite_diagnostic(line, rewrite))
+        return *rewritten;
+    return {line, is_tool_error(line) ? outcome::tool_error : outcome::unchanged};
 }
 
 } // namespace parendiag

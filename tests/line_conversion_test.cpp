@@ -34,6 +34,7 @@ constexpr auto error = outcome::rewritten_error;
 constexpr auto warning = outcome::rewritten_warning;
 constexpr auto note = outcome::rewritten_note;
 constexpr auto unchanged = outcome::unchanged;
+constexpr auto tool_error = outcome::tool_error;
 
 const row rows[] = {
     {"space_after_colon", "a.c:12: parse error\n", "a.c(12):  parse error\n", error},
@@ -106,6 +107,47 @@ const row rows[] = {
     {"two_letters_are_no_drive", "CD:\\x:1:y\n", "", unchanged},
     {"digit_is_no_drive", "1:\\x:1:y\n", "", unchanged},
     {"drive_only_in_file_field", "a.c:C:\\1:y\n", "", unchanged},
+    {"error_quoting_warning", "e.cpp:1:2: error: #error see warning: below\n",
+     "e.cpp(1): 2: error: #error see warning: below\n", error},
+    {"fatal_error_quoting_warning", "a.c:3: fatal error: warning: x\n", "a.c(3):  fatal error: warning: x\n",
+     error},
+    {"error_after_spaces_quoting_warning", "a.c:3:  error: x warning: y\n", "a.c(3):   error: x warning: y\n",
+     error},
+    {"errors_is_no_error_marker", "a.c:3: errors: warning: y\n", "a.c(3):  errors: warning: y\n", warning},
+    {"number_without_colon_before_error", "a.c:3: 5 error: warning: y\n", "a.c(3):  5 error: warning: y\n",
+     warning},
+    {"quoted_source", "    9 |   t = \"12:30:45\";\n", "", unchanged},
+    {"quoted_caret", "      |   ^~~ a.c:3: x\n", "", unchanged},
+    {"quoted_fix_it", "  +++ |+#include <a.h:3:>\n", "", unchanged},
+    {"quoted_fix_it_unindented", "+++ |a.c:1: x\n", "", unchanged},
+    {"quoted_number_unindented", "12 | a.c:4: e\n", "", unchanged},
+    {"quoted_bar_right_before_text", "   12 |x:1: y\n", "", unchanged},
+    {"quoted_one_space", " |a.c:5: e\n", "", unchanged},
+    {"quoted_tool_error", "   12 | ld: error: x\n", "", unchanged},
+    {"no_space_before_bar", "9| a.c:4: e\n", "9| a.c(4):  e\n", error},
+    {"bar_alone_is_no_gutter", "|a.c:5: e\n", "|a.c(5):  e\n", error},
+    {"two_pluses_are_no_gutter", " ++ |a.c:5: e\n", " ++ |a.c(5):  e\n", error},
+    {"tool_error_collect2", "collect2: error: ld returned 1 exit status\n", "", tool_error},
+    {"tool_error_exe", "collect2.exe: error: ld returned 1 exit status\n", "", tool_error},
+    {"tool_error_clang", "clang: error: linker command failed with exit code 1\n", "", tool_error},
+    {"tool_error_lld", "ld.lld: error: undefined symbol: f()\n", "", tool_error},
+    {"tool_error_path", "/usr/bin/ld.gold: error: x\n", "", tool_error},
+    {"tool_fatal_error", "g++: fatal error: no input files\n", "", tool_error},
+    {"tool_error_command_line", "<command-line>: error: x\n", "", tool_error},
+    {"tool_error_make", "make: *** [Makefile:2: all] Error 1\n", "", tool_error},
+    {"tool_error_sub_make", "mingw32-make[1]: *** No rule to make target 'x'.  Stop.\n", "", tool_error},
+    {"tool_error_drive", "C:\\m\\bin\\ld.exe: error: x\n", "", tool_error},
+    {"tool_error_after_leading_colons", "::ld: error: x\n", "", tool_error},
+    {"tool_error_last_line", "make: *** x", "", tool_error},
+    {"tool_warning", "gcc: warning: x\n", "", unchanged},
+    {"make_entering_directory", "make[1]: Entering directory '/x'\n", "", unchanged},
+    {"space_in_tool_name", "a b: error: x\n", "", unchanged},
+    {"tab_in_tool_name", "a\tb: error: x\n", "", unchanged},
+    {"no_space_before_tool_error", "g++:error: x\n", "", unchanged},
+    {"two_spaces_before_tool_error", "ld:  error: x\n", "", unchanged},
+    {"tool_error_without_colon", "ld: error\n", "", unchanged},
+    {"make_stars_without_space", "make: ***\n", "", unchanged},
+    {"rewritten_before_tool_error", "ld:12: error: x\n", "ld(12):  error: x\n", error},
     {"only_colons", ":::\n", "", unchanged},
     {"empty_line", "\n", "", unchanged},
     {"no_colon", "a line without any colon\n", "", unchanged},
@@ -122,13 +164,13 @@ TEST_P(convert_line_table, gives_exact_bytes_and_outcome)
     const auto expected = r.output.empty() ? r.input : r.output;
     EXPECT_EQ(std::string(converted.text), std::string(expected));
     EXPECT_EQ(converted.result, r.result);
-    if (r.result == unchanged) {
+    if (r.output.empty()) {
         EXPECT_EQ(converted.text.data(), r.input.data()) << "an unchanged line is handed back as read";
     }
 }
 
 // The fast path on the same rows, each as the whole of a stream: the same
-// bytes, and the status only for an error.
+// bytes, and the status only for an error or a tool error.
 TEST_P(convert_line_table, block_conversion_agrees)
 {
     const auto& r = GetParam();
@@ -140,7 +182,7 @@ TEST_P(convert_line_table, block_conversion_agrees)
     const auto expected = r.output.empty() ? r.input : r.output;
     EXPECT_EQ(progress.consumed, r.input.size());
     EXPECT_EQ(std::string(output.data(), progress.produced), std::string(expected));
-    EXPECT_EQ(progress.error_seen, r.result == error);
+    EXPECT_EQ(progress.error_seen, parendiag::is_error(r.result));
 }
 
 INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
