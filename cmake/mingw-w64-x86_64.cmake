@@ -27,6 +27,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 find_program(WINE64 wine64 PATHS /usr/lib/wine)
 if(WINE64)
     # A prefix of the build's own, so that tests do not depend on ~/.wine.
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        bash ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wineprefix ${WINE64})
+    set(PARENDIAG_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+    set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine-run ${PARENDIAG_WINE_PREFIX} ${WINE64})
 endif()

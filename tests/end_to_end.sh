@@ -118,6 +118,18 @@ group_statuses() {
     run_case last_line_without_line_feed 1 'x\na.c:7: e' 'x\na.c(7):  e'
     run_case last_line_number_only 1 'a.c:7' 'a.c(7): '
     run_case dropped_tail_keeps_line_end 1 'a.c:12 text\nnext\n' 'a.c(12): \nnext\n'
+    # A failed link or make names no line: the program's own error line tells.
+    local link='/usr/bin/ld: l.o: in function `main'"'"':\nl.cpp:(.text+0x5): undefined reference to `f()'"'"'\n'
+    run_case failed_link 1 "${link}collect2: error: ld returned 1 exit status\n" \
+        "${link}collect2: error: ld returned 1 exit status\n"
+    run_case failed_make 1 'make: *** [Makefile:2: all] Error 1\n' 'make: *** [Makefile:2: all] Error 1\n'
+    run_case tool_warning 0 'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n' \
+        'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n'
+    # A quoted source line is the user's code, never a diagnostic.
+    run_case quoted_source 0 "w.c:3:9: warning: unused variable 'fps'\n    3 |     int fps; /* 16:9 at 12:30:00 */\n" \
+        "w.c(3): 9: warning: unused variable 'fps'\n    3 |     int fps; /* 16:9 at 12:30:00 */\n"
+    run_case error_quoting_warning 1 'e.cpp:1:2: error: #error see warning: below\n' \
+        'e.cpp(1): 2: error: #error see warning: below\n'
 }
 
 group_long_lines() {
@@ -134,6 +146,9 @@ group_long_lines() {
     second="b.c:6: error $(repeat y 287)"
     run_case continuation_is_not_rewritten 0 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
     run_case line_after_long_line_is_rewritten 1 "$(repeat x 400)\nc.c:9: e\n" "$(repeat x 400)\nc.c(9):  e\n"
+    # Only a physical line's first piece can be a program's own error line.
+    run_case tool_error_in_later_piece 0 "$(repeat x 299)make: *** [all] Error 1\n" \
+        "$(repeat x 299)make: *** [all] Error 1\n"
 }
 
 group_bytes() {
@@ -223,8 +238,8 @@ group_failures() {
 # shellcheck disable=SC2094 # naming a file for strace's filter is no read of it
 group_injected_faults() {
     [[ $text_mode == 0 ]] || skip "strace sees Wine's calls, not the program's"
-    command -v strace >/dev/null || skip "strace not found"
-    strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+    needs strace strace
+    strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here" "a machine that allows ptrace"
     # LeakSanitizer cannot run under ptrace; the other sanitizers can.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     big_input
@@ -265,12 +280,14 @@ group_injected_faults() {
 # A terminal and pipes in the states that only a program can set up.
 group_streams() {
     [[ $text_mode == 0 ]] || skip "no terminal under Wine"
-    command -v python3 >/dev/null || skip "python3 not found"
+    needs python3 python3
     local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered)
     if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
         cases+=(terminal_second_write_fails)
         # LeakSanitizer cannot run under ptrace; the other sanitizers can.
         export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    else
+        note_skipped end_to_end.streams.terminal_second_write_fails "strace cannot run" "apt-get install strace"
     fi
     for name in "${cases[@]}"; do
         python3 "$here/streams.py" "$name" "$program" || failures=$((failures + 1))
@@ -300,7 +317,7 @@ group_soak() {
     local rss_bound_kb=65536
     local timer=(/usr/bin/time -f %M -o "$work/rss")
     if [[ ! -x /usr/bin/time ]]; then
-        echo "note: /usr/bin/time not found, peak memory not measured"
+        note_skipped end_to_end.soak.peak_memory "/usr/bin/time not found" "apt-get install time"
         timer=()
         echo 0 >"$work/rss"
     fi

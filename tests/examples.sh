@@ -10,9 +10,9 @@ here=$(dirname "$0")
 root=$(realpath "$here/..")
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
-for tool in g++ make cmake; do
-    command -v "$tool" >/dev/null || skip "$tool not found"
-done
+needs g++ g++
+needs make make
+needs cmake cmake
 mkdir -p "$work/bin"
 ln -s "$program" "$work/bin/parendiag"
 export PATH=$work/bin:$PATH LC_ALL=C.UTF-8

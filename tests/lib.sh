@@ -13,10 +13,27 @@ fail() {
 
 pass() { echo "ok $1"; }
 
-# CTest counts exit status 77 as skipped.
+# note_skipped NAME REASON [WHAT_WOULD_RUN_IT]: a part that cannot run here.
+# With what would run it (a package, as a rule), it is also added to the
+# list that is printed at the end of the CTest run: a missing tool must not
+# pass for a green run.
+note_skipped() {
+    echo "SKIP $1: $2"
+    if [[ -n ${3:-} && -n ${PARENDIAG_SKIP_LOG:-} ]]; then
+        echo "$1: $2; $3" >>"$PARENDIAG_SKIP_LOG"
+    fi
+}
+
+# skip REASON [WHAT_WOULD_RUN_IT]: the whole test; CTest counts exit
+# status 77 as skipped.
 skip() {
-    echo "SKIP: $1"
+    note_skipped "${PARENDIAG_TEST_NAME:-$(basename "$0")}" "$1" "${2:-}"
     exit 77
+}
+
+# needs COMMAND PACKAGE: skips the whole test when COMMAND is missing.
+needs() {
+    command -v "$1" >/dev/null || skip "$1 not found" "apt-get install $2"
 }
 
 finish() {

@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 cd "$1" || exit 2
 build=$2
 for tool in clang-format clang-tidy shellcheck; do
-    command -v "$tool" >/dev/null || skip "$tool not found"
+    needs "$tool" "$tool"
 done
 
 # Not tests/real: compiler input, laid out to draw its warnings.

@@ -5,7 +5,7 @@
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/lib.sh"
-command -v groff >/dev/null || skip "groff not found"
+needs groff groff-base
 page=$1
 
 warnings=$(groff -man -Tutf8 -ww -rLL=80n "$page" 2>&1 >/dev/null)
@@ -15,10 +15,13 @@ if [[ -z $warnings ]]; then pass renders_cleanly; else fail renders_cleanly "$wa
 groff -man -Tutf8 -rLL=80n "$page" 2>/dev/null | sed 's/.\x08//g; s/^ *//' >"$work/text"
 # shellcheck disable=SC2016 # the Makefile's $(CXX) is text, not a shell expansion
 for line in 'a.c(12):  error: x' 'C:\src\a.c(12):  error: x' 'a.c:12: error: x' \
+    'collect2: error: ld returned 1 exit status' \
     '$(CXX) $(CXXFLAGS) -fno-show-column -c $< -o $@ 2>&1 | parendiag'; do
     if grep -qxF -- "$line" "$work/text"; then pass "example: $line"; else fail example "no line \"$line\""; fi
 done
-for quoted in '“ from ”' 'required from ,' 'required by ,' 'recursively required  or' '[ skipping  is'; do
+# The markers' own spaces show inside the quotes.
+for quoted in '“ from ”' '“required from ”' '“required by ”' '“recursively required ”' '“[ skipping ”' \
+    '“ error:”' '“ *** ”'; do
     if grep -qF -- "${quoted}" "$work/text"; then pass "quoted: $quoted"; else fail quoted "\"$quoted\" stretched or missing"; fi
 done
 finish

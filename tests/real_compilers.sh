@@ -11,22 +11,21 @@ program=$(realpath -m "$2")
 shift 2
 emulator=("$@")
 text_mode=${PARENDIAG_TEXT_MODE:-0}
-case $family in
-    gcc) cxx=g++ ;;
-    clang) cxx=clang++ ;;
-    *) echo "unknown compiler family $family"; exit 2 ;;
-esac
-command -v "$cxx" >/dev/null || skip "$cxx not found"
-command -v make >/dev/null || skip "make not found"
-
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/lib.sh"
+case $family in
+    gcc) cxx=g++ package=g++ ;;
+    clang) cxx=clang++ package=clang ;;
+    *) echo "unknown compiler family $family"; exit 2 ;;
+esac
+needs "$cxx" "$package"
+needs make make
 cd "$(dirname "$0")/real" || exit 2
 
-# Lines that must pass untouched: include chains, source and caret lines,
-# and the "In function" kind of heading.
+# Lines that must pass untouched: include chains, quoted source, caret and
+# fix-it lines, and the "In function" kind of heading.
 must_stay() {
-    [[ $1 =~ ^In\ file\ included\ from\  || $1 =~ ^\ +from\  || $1 =~ ^\ *[0-9]*\ \|
+    [[ $1 =~ ^In\ file\ included\ from\  || $1 =~ ^\ +from\  || $1 =~ ^\ *([0-9]+|\+\+\+)?\ \|
         || $1 =~ ^[^:]+:\ In\  ]]
 }
 
@@ -118,20 +117,52 @@ for column in show-column no-show-column; do
     check "$tag.include_chain" 1 1 0 "$cxx" "${flags[@]}" -c include_chain.cpp -o /dev/null
     grep -q '^In file included from' "$work/raw" || fail "$tag.include_chain" "no include chain printed"
     check "$tag.template_error" 1 1 "$long_lines" "$cxx" "${flags[@]}" -c template_error.cpp -o /dev/null
+    check "$tag.error_quoting_warning" 1 2 0 "$cxx" "${flags[@]}" -c error_quoting_warning.cpp -o /dev/null
     # With -g the linker names file and line: a colon-form error.
     check "$tag.link_error_debug" 1 1 0 "$cxx" "${flags[@]}" -g link_error.cpp -o "$work/a.out"
-    # Without -g it names only a section offset: no colon-form error, so the
-    # filter exits 0 and only the compiler's status, through pipefail, tells.
-    check "$tag.link_error_no_debug" 0 0 0 "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out"
-    status=0
-    "$cxx" "${flags[@]}" link_error.cpp -o "$work/a.out" 2>&1 | "${emulator[@]}" "$program" >/dev/null || status=$?
-    if ((status != 0)); then
-        pass "$tag.link_error_pipefail (status $status)"
-    else
-        fail "$tag.link_error_pipefail" "pipefail did not catch the failed link"
-    fi
     check "$tag.make_rule" 1 1 0 make --no-print-directory -f failing.mk CXX="$cxx ${flags[*]}"
     grep -q '^make: \*\*\* ' "$work/raw" || fail "$tag.make_rule" "make printed no error line"
 done
+
+# The quoted line of a warning holds numbers after colons; it stays text.
+# Clang before 17 quotes it without the gutter, which the rules cannot tell
+# from a diagnostic, so there it is left out.
+"$cxx" -Wall -c quoted_times.cpp -o /dev/null >"$work/raw" 2>&1
+if grep -q '^ *[0-9]* |.*16:9' "$work/raw"; then
+    check_log "$cxx.quoted_times" 0 1 0
+    grep -qF '16:9 at 24 frames, build 12:30:00' "$work/out" || fail "$cxx.quoted_times" "quoted line changed"
+else
+    check "$cxx.quoted_times_without_source" 0 1 0 "$cxx" -Wall -fno-caret-diagnostics -c quoted_times.cpp -o /dev/null
+fi
+
+# A failed link without -g names no line: the driver's own error line
+# ("collect2: error:", "clang: error:") is what fails the build.
+linkers=(default)
+for linker in gold:binutils lld:lld; do
+    if command -v "ld.${linker%:*}" >/dev/null; then
+        linkers+=("${linker%:*}")
+    else
+        note_skipped "$cxx.link.${linker%:*}" "ld.${linker%:*} not found" "${linker#*:}"
+    fi
+done
+for linker in "${linkers[@]}"; do
+    use=()
+    [[ $linker == default ]] || use=("-fuse-ld=$linker")
+    check "$cxx.link.$linker.undefined_reference" 1 0 0 "$cxx" "${use[@]}" link_error.cpp -o "$work/a.out"
+    check "$cxx.link.$linker.multiple_definition" 1 0 0 \
+        "$cxx" "${use[@]}" defined_twice.cpp defined_twice.cpp -o "$work/a.out"
+done
+status=0
+"$cxx" link_error.cpp -o "$work/a.out" 2>&1 | "${emulator[@]}" "$program" >/dev/null || status=$?
+if ((status != 0)); then pass "$cxx.link_error_pipefail (status $status)"; else
+    fail "$cxx.link_error_pipefail" "pipefail did not catch the failed link"
+fi
+
+# A recipe that fails and prints nothing: only make's own line tells. It
+# needs no compiler, so one family runs it.
+if [[ $family == gcc ]]; then
+    check make.silent_failure 1 0 0 make --no-print-directory -f silent_failure.mk
+    grep -q '^make: \*\*\* ' "$work/raw" || fail make.silent_failure "make printed no error line"
+fi
 
 finish
