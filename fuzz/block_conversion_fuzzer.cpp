@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> output(parendiag::max_block_output(block_size));
     std::string actual;
     bool error_seen = false;
-    auto position = parendiag::line_position::line_start;
+    parendiag::block_state state;
     for (std::size_t read = 0;; ++read) {
         const auto wanted = 1 + static_cast<unsigned char>(cuts[read % cut_bytes]) * 16;
         const auto got = std::min({rest.size(), block_size - block.size(), static_cast<std::size_t>(wanted)});
         block.append(rest.substr(0, got));
         rest.remove_prefix(got);
         const bool ended = rest.empty();
-        const auto progress = parendiag::convert_block(block, ended, position, output);
+        const auto progress = parendiag::convert_block(block, ended, state, output);
         require(progress.consumed <= block.size() && progress.produced <= output.size());
         actual.append(output.data(), progress.produced);
         error_seen = error_seen || progress.error_seen;

@@ -1,5 +1,7 @@
 #include "block_conversion.hpp"
 
+#include "invariant.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -59,10 +61,12 @@ public:
     }
 
     // The first line feed in [from, to), or the first colon that follows a
-    // "g", as in "warning:"; `from` is past the start of the block. Template
-    // messages hold many colons, nearly all in "::".
+    // "g", as in "warning:". Template messages hold many colons, nearly all
+    // in "::".
     const char* find_line_feed_or_g_colon(const char* from, const char* to) const noexcept
     {
+        // The byte before each one is read: `from` is past a message's start.
+        check_invariant(from > begin_);
         const auto matches = [](const char* at) { return *at == '\n' || (*at == ':' && at[-1] == 'g'); };
 #ifdef PARENDIAG_SSE2
         const auto line_feeds = _mm_set1_epi8('\n');
@@ -118,7 +122,9 @@ private:
         if (from == to || to - begin_ < lanes + behind)
             return scan(from, to, matches);
         // The rest, short of a whole chunk, as the end of a chunk that ends
-        // at `to`: the bytes before `from` in it are still block text.
+        // at `to`: the bytes before `from` in it, and the `behind` bytes
+        // before that, are still block text.
+        check_invariant(to - lanes - behind >= begin_);
         const auto mask = mask_of(hits(to - lanes)) >> (lanes - (to - from));
         return mask != 0 ? from + std::countr_zero(mask) : to;
     }
@@ -134,11 +140,18 @@ const char* skip(const char* from, const char* to, char c)
     return from;
 }
 
-// With a literal `marker`, the compare is a few inline instructions.
+// With a literal `marker`, the loop unrolls to compares that stop at the
+// first difference, for most text the first: measured, cheaper than a
+// memcmp, which the compiler makes a call for the longer markers.
 bool holds(const char* from, const char* to, std::string_view marker)
 {
-    return static_cast<std::size_t>(to - from) >= marker.size() &&
-           std::memcmp(from, marker.data(), marker.size()) == 0;
+    if (static_cast<std::size_t>(to - from) < marker.size())
+        return false;
+    for (std::size_t i = 0; i < marker.size(); ++i) {
+        if (from[i] != marker[i])
+            return false;
+    }
+    return true;
 }
 
 // "warning:" ends at a colon, so only colons are tried.
@@ -162,18 +175,27 @@ const char* after_column(const char* from, const char* to)
     return from;
 }
 
+// By the first letter, as begins_note: "warning: ..." is told at once.
 bool begins_error(const char* text, const char* to)
 {
     static_assert(error_markers[0][0] == 'e' && error_markers[1][0] == 'f');
-    return text != to &&
-           (*text == 'e' ? holds(text, to, error_markers[0]) : holds(text, to, error_markers[1]));
+    if (text == to)
+        return false;
+    switch (*text) {
+    case 'e':
+        return holds(text, to, error_markers[0]);
+    case 'f':
+        return holds(text, to, error_markers[1]);
+    default:
+        return false;
+    }
 }
 
 bool begins_note(const char* text, const char* to)
 {
     if (text == to)
         return false;
-    // By the first letter, so that the usual "error: ..." is told at once.
+    // By the first letter, so that the usual "warning: ..." is told at once.
     static_assert(note_markers[0][0] == 'n' && note_markers[1][0] == 'r' && note_markers[2][0] == 'r' &&
                   note_markers[3][0] == 'r' && note_markers[4][0] == '[');
     switch (*text) {
@@ -189,14 +211,31 @@ bool begins_note(const char* text, const char* to)
     }
 }
 
-// `colon` ends a program's name that starts at `name`.
+// `colon` ends a program's name that starts at `name`. The markers are
+// told apart by the letter after their space, where most lines with a
+// colon after their first word have a capital ("a.c: In function").
 bool is_tool_error(const char* name, const char* colon, const char* to)
 {
-    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
-    if (std::any_of(name, colon, is_blank))
+    static_assert(tool_error_markers[0][1] == 'e' && tool_error_markers[1][1] == 'f' &&
+                  tool_error_markers[2][1] == '*');
+    if (to - colon < 3 || colon[1] != ' ')
         return false;
-    return std::any_of(tool_error_markers.begin(), tool_error_markers.end(),
-                       [&](std::string_view marker) { return holds(colon + 1, to, marker); });
+    bool marked = false;
+    switch (colon[2]) {
+    case 'e':
+        marked = holds(colon + 1, to, tool_error_markers[0]);
+        break;
+    case 'f':
+        marked = holds(colon + 1, to, tool_error_markers[1]);
+        break;
+    case '*':
+        marked = holds(colon + 1, to, tool_error_markers[2]);
+        break;
+    default:
+        return false;
+    }
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    return marked && std::none_of(name, colon, is_blank);
 }
 
 // What a line's first piece turned out to be.
@@ -226,9 +265,6 @@ public:
     // `colon` is the line's first colon, with no line feed before it.
     piece candidate(const char* colon) const
     {
-        // A quoted line's gutter holds no colon, so it lies before this one.
-        if (is_quoted_source({line_, static_cast<std::size_t>(colon - line_)}))
-            return unchanged(colon);
         const char* file = skip(line_, limit_, ':');
         const char* file_end = file_field_end(file, colon);
         if (file_end == limit_ || *file_end != ':')
@@ -240,8 +276,9 @@ public:
         // The number ends its field, or a space ends the number.
         const bool whole_number =
             number_end != number && (number_end == limit_ || *number_end == ':' || *number_end == ' ');
-        // A file field with " from " in it holds blanks: no tool error.
-        if (!whole_number || has_include_marker(file, file_end)) {
+        // A file field with " from " in it, and a quoted line's gutter, hold
+        // blanks: neither is a tool error.
+        if (!whole_number || has_include_marker(file, file_end) || is_quoted_source(colon)) {
             auto other = unchanged(number_end);
             if (!whole_number && is_tool_error(file, file_end, limit_))
                 other.result = outcome::tool_error;
@@ -256,6 +293,15 @@ public:
     }
 
 private:
+    // A quoted line's gutter holds no colon, so it lies before the first
+    // one. Most lines begin with a file name, and are told at their first byte.
+    bool is_quoted_source(const char* first_colon) const
+    {
+        const char first = *line_;
+        return (first == ' ' || first == '+' || is_digit(first)) &&
+               parendiag::is_quoted_source({line_, static_cast<std::size_t>(first_colon - line_)});
+    }
+
     // A drive letter ("C:\", "c:/") belongs to the file name.
     const char* file_field_end(const char* file, const char* first_colon) const
     {
@@ -292,7 +338,7 @@ private:
         rewritten.tail = message;
         const char* text = after_column(message, limit_);
         if (begins_error(text, limit_)) {
-            rewritten.end = end_at_or_after(message);
+            rewritten.end = end_at_or_after(text);
             return rewritten;
         }
         bool warning = false;
@@ -321,9 +367,12 @@ private:
     const char* end_without_line_feed() const { return whole_ ? limit_ : nullptr; }
 
     // The file field may hold spaces only where " from " could start.
+    // Of a run of spaces, as the indent of "                 from b.h:2:",
+    // only the last can start it.
     bool has_include_marker(const char* from, const char* to) const
     {
         for (from = text_.find(from, to, ' '); from != to; from = text_.find(from + 1, to, ' ')) {
+            from = skip(from, to, ' ') - 1;
             if (holds(from, to, include_marker))
                 return true;
         }
@@ -374,20 +423,40 @@ const char* skip_cut_line(const char* at, const char* end, line_position& positi
     return lf + 1;
 }
 
+// A first piece that the last call left waiting starts `input`, its first
+// `searched` bytes hold no line feed, and its end is still not known. The
+// new bytes are a few, often one: fewer than a call to memchr costs.
+bool still_waiting(std::string_view input, bool input_ended, std::size_t searched)
+{
+    return searched != 0 && !input_ended && input.size() < max_line_length &&
+           std::find(input.begin() + static_cast<std::ptrdiff_t>(searched), input.end(), '\n') == input.end();
+}
+
 } // namespace
 
-block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
+block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept
 {
     input_ended = input_ended && input.size() <= max_block_size;
     // Not substr: its range check would pull in the C++ runtime's exceptions.
     input = {input.data(), std::min(input.size(), max_block_size)};
+    check_invariant(output.size() >= max_block_output(input.size()) && state.searched <= input.size());
+    // A trickling input brings a byte or a few a read: searching the whole
+    // waiting piece again each time would cost its length for every byte.
+    if (still_waiting(input, input_ended, state.searched)) {
+        state.searched = input.size();
+        return {};
+    }
+    state.searched = 0;
+
     const char* at = input.data();
     const char* const end = at + input.size();
     const block_text text{input};
     char* out = output.data();
     const char* copied = at; // input before this is in the output
     block_progress progress;
+    // A copy: the output, written through char*, could alias `state`.
+    auto position = state.position;
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -413,11 +482,16 @@ block_progress convert_block(std::string_view input, bool input_ended, line_posi
             out = put_rewritten(out, copied, at, first);
             copied = first.tail;
         }
-        progress.error_seen = progress.error_seen || is_error(first.result);
+        if (is_error(first.result))
+            progress.error_seen = true;
         position = first.end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
         at = first.end;
     }
 
+    state.position = position;
+    // Only a piece that waits for its end stops the loop short of the end,
+    // and it holds no line feed.
+    state.searched = static_cast<std::size_t>(end - at);
     out = put(out, copied, at);
     progress.consumed = static_cast<std::size_t>(at - input.data());
     progress.produced = static_cast<std::size_t>(out - output.data());

@@ -19,6 +19,15 @@ static_assert(max_block_size > max_line_length);
 // never a diagnostic.
 enum class line_position { line_start, cut_line };
 
+// What one call tells the next about the input that it left unconsumed.
+struct block_state {
+    line_position position = line_position::line_start;
+    // The first bytes of that input, already searched and found to hold no
+    // line feed: a first piece whose end was not known yet. While it is
+    // still not known, only the bytes that come after them are searched.
+    std::size_t searched = 0;
+};
+
 struct block_progress {
     std::size_t consumed = 0; // input bytes handled; the rest must come again
     std::size_t produced = 0; // output bytes written
@@ -39,8 +48,9 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 // piece that starts a physical line is converted. A first piece whose end
 // cannot be known yet (fewer than max_line_length bytes and no line feed)
 // is left unconsumed unless the input has ended, and so is all input past
-// max_block_size.
-block_progress convert_block(std::string_view input, bool input_ended, line_position& position,
+// max_block_size. What is left unconsumed must start the next call's input,
+// with the same `state`.
+block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept;
 
 } // namespace parendiag

@@ -1,10 +1,12 @@
 #include "filter.hpp"
 
 #include "block_conversion.hpp"
+#include "invariant.hpp"
 #include "line_conversion.hpp"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -21,13 +24,10 @@
 namespace parendiag {
 namespace {
 
-// Output to a file or a pipe is passed on in blocks of this size, as the
-// C runtime's own buffering of standard output does.
-constexpr std::size_t output_block_size = 4096;
-
 #ifdef _WIN32
 // The C runtime's own low-level calls keep the text mode of the Windows
-// streams: CR LF becomes LF on reading and back on writing, Ctrl-Z ends input.
+// streams: CR LF becomes LF on reading, Ctrl-Z ends input, and LF becomes
+// CR LF on writing.
 long read_once(int fd, char* into, std::size_t size)
 {
     return _read(fd, into, static_cast<unsigned>(size));
@@ -43,6 +43,15 @@ bool is_terminal(int fd)
 int close_once(int fd)
 {
     return _close(fd);
+}
+// The runtime's text mode passes a write on in pieces of its own size
+// (2047 bytes under Wine) that end anywhere in a line. To a file or a pipe
+// the filter puts the carriage returns in itself and writes in binary
+// mode: each block, one write.
+constexpr bool text_mode = true;
+bool writes_carriage_returns(int fd)
+{
+    return _setmode(fd, _O_BINARY) != -1;
 }
 #else
 long read_once(int fd, char* into, std::size_t size)
@@ -60,6 +69,11 @@ bool is_terminal(int fd)
 int close_once(int fd)
 {
     return ::close(fd);
+}
+constexpr bool text_mode = false;
+bool writes_carriage_returns(int /*fd*/)
+{
+    return false;
 }
 #endif
 
@@ -88,8 +102,8 @@ int write_all(int fd, std::string_view text)
     return 0;
 }
 
-// Holds the input not yet converted. What is left of a block, at most a
-// piece whose end is not known yet, moves to the front before the next read.
+// Holds the input not yet converted: what is left of a block, at most a
+// piece whose end is not known yet, and what the next read adds.
 class input_buffer {
 public:
     explicit input_buffer(int fd) : fd_{fd} {}
@@ -104,10 +118,19 @@ public:
     void fill()
     {
         const auto kept = end_ - begin_;
-        std::memmove(block_.data(), block_.data() + begin_, kept);
-        begin_ = 0;
-        end_ = kept;
-        const auto got = read_some(fd_, block_.data() + end_, block_.size() - end_);
+        // A read of nothing would be taken for the end of the input. The
+        // conversion leaves less than a piece, far less than a block.
+        check_invariant(kept < max_block_size);
+        // A read asks for a block less what is kept, and the kept bytes move
+        // to the front only when that would not fit after them: moved before
+        // every read, a trickling input would cost its waiting piece's length
+        // for each byte.
+        if (block_.size() - begin_ < max_block_size) {
+            std::memmove(block_.data(), block_.data() + begin_, kept);
+            begin_ = 0;
+            end_ = kept;
+        }
+        const auto got = read_some(fd_, block_.data() + end_, max_block_size - kept);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return;
@@ -121,33 +144,57 @@ private:
     int fd_;
     // One read asks for at most a block, and takes whatever a pipe holds: a
     // line is handled as soon as its line feed has arrived.
-    std::array<char, max_block_size> block_;
+    std::array<char, 2 * max_block_size> block_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
     int errno_ = 0;
 };
 
-// Passes output on in whole blocks, as the C runtime buffers a file or a
-// pipe; a terminal gets every line as soon as it has been converted.
+// Passes output on to a file or a pipe in blocks that end at a line feed
+// (output_block_length), as the C runtime buffers them but for where they
+// end; a terminal gets every line as soon as it has been converted.
 class output_buffer {
 public:
-    explicit output_buffer(int fd) : fd_{fd}, terminal_{is_terminal(fd)} {}
+    explicit output_buffer(int fd) : fd_{fd}, terminal_{is_terminal(fd)}
+    {
+        // A terminal shows lines, not blocks: it keeps the runtime's text mode.
+        carriage_returns_ = !terminal_ && writes_carriage_returns(fd);
+    }
 
     // Room for the conversion of one whole input block.
-    std::span<char> room() { return {buffer_.data() + used_, buffer_.size() - used_}; }
+    std::span<char> room()
+    {
+        if (carriage_returns_)
+            return unwritten_;
+        // commit leaves less than a block: the rest of the buffer is room.
+        check_invariant(used_ < output_block_size);
+        return {held_.data() + used_, held_.size() - used_};
+    }
 
     // Takes `size` bytes just written into room(); gives 0 or a write's errno.
     int commit(std::size_t size)
     {
-        used_ += size;
-        const auto whole = used_ - used_ % output_block_size;
-        if (whole == 0)
-            return 0;
-        if (const int failure = write_all(fd_, {buffer_.data(), whole}))
-            return failure;
-        used_ -= whole;
-        std::memmove(buffer_.data(), buffer_.data() + whole, used_);
+        if (carriage_returns_) {
+            check_invariant(used_ < output_block_size && 2 * size <= held_.size() - used_);
+            used_ = static_cast<std::size_t>(
+                with_carriage_returns({unwritten_.data(), size}, held_.data() + used_) - held_.data());
+        } else {
+            used_ += size;
+        }
+        std::size_t passed = 0;
+        while (used_ - passed >= output_block_size) {
+            const std::string_view held{held_.data() + passed, used_ - passed};
+            const auto length = output_block_length(held);
+            if (const int failure = write_all(fd_, {held.data(), length}))
+                return failure;
+            passed += length;
+        }
+        // Most calls pass nothing on: a memmove of nothing is still a call.
+        if (passed != 0) {
+            used_ -= passed;
+            std::memmove(held_.data(), held_.data() + passed, used_);
+        }
         return 0;
     }
 
@@ -158,23 +205,29 @@ public:
     {
         const auto size = used_;
         used_ = 0;
-        return write_all(fd_, {buffer_.data(), size});
+        return write_all(fd_, {held_.data(), size});
     }
 
 private:
+    // The most that one input block converts to, and that, as it is written.
+    static constexpr std::size_t max_converted = max_block_output(max_block_size);
+    static constexpr std::size_t max_written = text_mode ? 2 * max_converted : max_converted;
+
     int fd_;
     bool terminal_;
+    bool carriage_returns_ = false; // held_ holds them; the conversion writes to unwritten_
     std::size_t used_ = 0;
-    std::array<char, output_block_size + max_block_output(max_block_size)> buffer_;
+    std::array<char, output_block_size + max_written> held_;
+    std::array<char, text_mode ? max_converted : 0> unwritten_;
 };
 
 // Gives 0, or the errno of the failed write that ended the run: anything
 // written after it would follow a hole in the output.
 int convert_all(input_buffer& input, output_buffer& output, bool& error_seen)
 {
-    auto position = line_position::line_start;
+    block_state state;
     for (;;) {
-        const auto progress = convert_block(input.data(), input.ended(), position, output.room());
+        const auto progress = convert_block(input.data(), input.ended(), state, output.room());
         input.consume(progress.consumed);
         error_seen = error_seen || progress.error_seen;
         if (const int failure = output.commit(progress.produced))
@@ -188,6 +241,37 @@ int convert_all(input_buffer& input, output_buffer& output, bool& error_seen)
 }
 
 } // namespace
+
+char* with_carriage_returns(std::string_view text, char* out) noexcept
+{
+    for (;;) {
+        const auto* lf = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+        const auto line = lf == nullptr ? text.size() : static_cast<std::size_t>(lf - text.data());
+        if (line != 0)
+            std::memcpy(out, text.data(), line);
+        out += line;
+        if (lf == nullptr)
+            return out;
+        *out++ = '\r';
+        *out++ = '\n';
+        text.remove_prefix(line + 1);
+    }
+}
+
+std::size_t output_block_length(std::string_view held) noexcept
+{
+    const std::string_view block{held.data(), std::min(held.size(), output_block_size)};
+#ifdef __GLIBC__
+    // A vector at a time; rfind goes byte by byte, at some five instructions
+    // each: a third of one a byte of output, on long lines.
+    const auto* last_line_feed = static_cast<const char*>(memrchr(block.data(), '\n', block.size()));
+    return last_line_feed == nullptr ? block.size()
+                                     : static_cast<std::size_t>(last_line_feed + 1 - block.data());
+#else
+    const auto last_line_feed = block.rfind('\n');
+    return last_line_feed == std::string_view::npos ? block.size() : last_line_feed + 1;
+#endif
+}
 
 int errno_or_eio()
 {

@@ -1,6 +1,25 @@
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace parendiag {
+
+// The most output that one write passes on to a file or a pipe: the C
+// runtime's buffer size, and what a pipe takes as one atomic write.
+inline constexpr std::size_t output_block_size = 4096;
+
+// How much of `held` output, as it is to be written, the next write to a
+// file or a pipe passes on: its first output_block_size bytes up to and
+// including their last line feed, or all of them when they hold none (a
+// line longer than a block). Filters that share one pipe or one file, as
+// in a parallel build, then interleave whole lines.
+std::size_t output_block_length(std::string_view held) noexcept;
+
+// Copies `text` to `out` as a stream in text mode writes it, with a
+// carriage return before each line feed; gives the end of the copy, which
+// needs room for twice the text.
+char* with_carriage_returns(std::string_view text, char* out) noexcept;
 
 struct filter_result {
     bool error_seen = false; // a rewritten line was an error

@@ -61,7 +61,7 @@ constexpr bool is_quoted_source(std::string_view line)
     while (at < line.size() && line[at] == ' ')
         ++at;
     const auto gutter = at;
-    if (std::string_view{line.data() + at, line.size() - at}.starts_with("+++")) {
+    if (line.size() - at >= 3 && line[at] == '+' && line[at + 1] == '+' && line[at + 2] == '+') {
         at += 3;
     } else {
         while (at < line.size() && is_digit(line[at]))

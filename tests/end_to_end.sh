@@ -5,7 +5,7 @@
 # mode (Windows): every line feed it writes goes out after a carriage return.
 set -uo pipefail
 
-groups=(arguments statuses long_lines bytes bad_input failures injected_faults streams closed_pipe soak text_mode)
+groups=(arguments statuses long_lines bytes bad_input failures injected_faults streams closed_pipe whole_lines soak text_mode)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -299,6 +299,73 @@ group_streams() {
         head -n 1 >/dev/null
         echo "${PIPESTATUS[1]}")
     expect_failure sigpipe_ignored write "$status" 'Broken pipe'
+}
+
+# A filter's input for one compile of a parallel build, each line tagged
+# with the filter's number: warnings and plain lines of many lengths.
+parallel_input() {
+    for ((i = 0; i < 400; i++)); do
+        printf 's%d.cpp:%d: warning: unused variable %s\n' "$1" "$i" "$(repeat v $((i % 97)))"
+        printf '  %d | plain %d\n' "$i" "$1"
+    done
+}
+
+# Parallel builds write the output of many filters into one pipe or one
+# file; each filter's writes end at line feeds, so the lines stay whole.
+group_whole_lines() {
+    local filters=8 k
+    for ((k = 0; k < filters; k++)); do
+        parallel_input "$k" >"$work/in.$k"
+        sed -E 's/^(s[0-9]+\.cpp):([0-9]+):/\1(\2): /' "$work/in.$k" | as_written >"$work/out.$k"
+    done
+    sort "$work"/out.* >"$work/want"
+    # Each input arrives in bursts of lines, a few hundred bytes at a time.
+    feed() { perl -e '$| = 1; while (read(STDIN, $_, 300)) { print; select(undef, undef, undef, 0.002) }' <"$1"; }
+    start_all() { for ((k = 0; k < filters; k++)); do feed "$work/in.$k" | run & done; wait; }
+    local into cut
+    for into in pipe file; do
+        if [[ $into == pipe ]]; then start_all | cat >"$work/log"; else start_all >"$work/log"; fi
+        cut=$(sort "$work/log" | comm -23 - "$work/want" | wc -l)
+        if [[ $cut == 0 ]] && sort "$work/log" | cmp -s - "$work/want"; then pass "parallel_filters_into_a_$into"; else
+            fail "parallel_filters_into_a_$into" "$cut lines are not whole lines of one filter's output"
+        fi
+    done
+
+    if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
+        note_skipped end_to_end.whole_lines.write_sizes "strace cannot run" "apt-get install strace"
+        return
+    fi
+    # LeakSanitizer cannot run under ptrace; the other sanitizers can.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    big_input
+    { head -n 1000 "$work/big.in"; repeat z 10000; echo; tail -n 1000 "$work/big.in"; } >"$work/in"
+    mkfifo "$work/out.fifo"
+    for into in file pipe; do
+        local traced=$work/out
+        : >"$work/out"
+        if [[ $into == pipe ]]; then
+            traced=$work/out.fifo
+            cat "$traced" >"$work/out" &
+        fi
+        strace -f -o "$work/trace" -P "$traced" -e trace=write "${emulator[@]}" "$program" <"$work/in" >"$traced"
+        wait
+        # Each write's size, from strace; its bytes, from the output.
+        if perl -e 'open(my $f, "<:raw", $ARGV[0]) or die; local $/; my $out = <$f>;
+            open(my $t, "<", $ARGV[1]) or die; my @sizes = <$t> =~ /= (\d+)$/mg;
+            my ($at, $bad) = (0, 0);
+            for my $i (0 .. $#sizes) {
+                my $w = substr($out, $at, $sizes[$i]); $at += $sizes[$i];
+                my $long_line = length($w) == 4096 && index($w, "\n") < 0;
+                next if $i == $#sizes || $long_line || (length($w) <= 4096 && $w =~ /\n\z/);
+                print "write $i of $sizes[$i] bytes\n"; $bad++;
+            }
+            print "writes hold $at of ", length($out), " bytes\n" and $bad++ if $at != length($out);
+            exit($bad || @sizes < 10)' "$work/out" "$work/trace" >"$work/bad_writes"; then
+            pass "writes_end_at_line_feeds_into_a_$into"
+        else
+            fail "writes_end_at_line_feeds_into_a_$into" "$(head -3 "$work/bad_writes")"
+        fi
+    done
 }
 
 # About 1 GB of mixed log through pipes. The expectation is a block whose

@@ -177,8 +177,8 @@ TEST_P(convert_line_table, block_conversion_agrees)
     if (r.input.size() > parendiag::max_line_length)
         GTEST_SKIP() << "a stream cuts it into pieces";
     std::vector<char> output(parendiag::max_block_output(r.input.size()));
-    auto position = parendiag::line_position::line_start;
-    const auto progress = parendiag::convert_block(r.input, true, position, output);
+    parendiag::block_state state;
+    const auto progress = parendiag::convert_block(r.input, true, state, output);
     const auto expected = r.output.empty() ? r.input : r.output;
     EXPECT_EQ(progress.consumed, r.input.size());
     EXPECT_EQ(std::string(output.data(), progress.produced), std::string(expected));
