@@ -464,7 +464,10 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             continue;
         }
         if (*at == '\n') {
-            ++at; // an empty line: a log holds many
+            // Empty lines: a log holds many, often in a row.
+            do {
+                ++at;
+            } while (at < end && *at == '\n');
             continue;
         }
         const auto available = static_cast<std::size_t>(end - at);
