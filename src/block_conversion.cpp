@@ -464,10 +464,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             continue;
         }
         if (*at == '\n') {
-            // Empty lines: a log holds many, often in a row.
-            do {
-                ++at;
-            } while (at < end && *at == '\n');
+            at = skip(at, end, '\n'); // empty lines: a log holds many, often in a row
             continue;
         }
         const auto available = static_cast<std::size_t>(end - at);

@@ -347,6 +347,7 @@ group_whole_lines() {
             traced=$work/out.fifo
             cat "$traced" >"$work/out" &
         fi
+        # shellcheck disable=SC2094 # naming a file for strace's filter is no read of it
         strace -f -o "$work/trace" -P "$traced" -e trace=write "${emulator[@]}" "$program" <"$work/in" >"$traced"
         wait
         # Each write's size, from strace; its bytes, from the output.
