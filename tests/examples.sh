@@ -19,16 +19,8 @@ export PATH=$work/bin:$PATH LC_ALL=C.UTF-8
 readme=$root/README.md
 real=$here/real
 
-# block_after MARKER: the fenced block after the README line "<!-- MARKER -->".
-block_after() {
-    awk -v marker="<!-- $1 -->" '
-        $0 == marker { found = 1; next }
-        found && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$readme"
-}
-
 while read -r file; do
-    snippet=$(block_after "example: $file")
+    snippet=$(readme_block "example: $file")
     if [[ -n $snippet && $(cat "$root/$file") == *"$snippet"* ]]; then
         pass "readme_shows.$file"
     else
@@ -41,7 +33,7 @@ command=$(sed -n 's/^<!-- output: \(.*\) -->$/\1/p' "$readme")
 mkdir -p "$work/tree/examples"
 cp "$root/examples/a.cpp" "$work/tree/examples/"
 (cd "$work/tree" && bash -c "$command; status=\$?; echo '\$ echo \$?'; echo \$status") >"$work/out" 2>&1
-block_after "output: $command" | sed '1d' >"$work/want"
+readme_block "output: $command" | sed '1d' >"$work/want"
 if cmp -s "$work/want" "$work/out"; then pass readme_output; else
     fail readme_output "the README's example output is not what g++ prints"
     diff "$work/want" "$work/out" | head -20
@@ -77,10 +69,10 @@ cmake_case() {
     cp "$root/examples/CMakeLists.txt" "$root/examples/parendiag-launch" "$dir"
     cp "$real/$4.cpp" "$dir/demo.cpp"
     cp "$real/$5.cpp" "$dir/gen.cpp"
-    local configure; configure=$(block_after "command: cmake")
+    local configure; configure=$(readme_block "command: cmake")
     configure=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
     {
-        (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-Wshadow") &&
+        (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wshadow'") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
     if status_differs "$want" "$status"; then

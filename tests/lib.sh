@@ -13,6 +13,15 @@ fail() {
 
 pass() { echo "ok $1"; }
 
+# readme_block MARKER: the fenced block after the README line
+# "<!-- MARKER -->".
+readme_block() {
+    awk -v marker="<!-- $1 -->" '
+        $0 == marker { found = 1; next }
+        found && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' "$(dirname "${BASH_SOURCE[0]}")/../README.md"
+}
+
 # note_skipped NAME REASON [WHAT_WOULD_RUN_IT]: a part that cannot run here.
 # With what would run it (a package, as a rule), it is also added to the
 # list that is printed at the end of the CTest run: a missing tool must not

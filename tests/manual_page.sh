@@ -14,7 +14,7 @@ if [[ -z $warnings ]]; then pass renders_cleanly; else fail renders_cleanly "$wa
 # Without its indent and its bold and underline, as a reader sees it.
 groff -man -Tutf8 -rLL=80n "$page" 2>/dev/null | sed 's/.\x08//g; s/^ *//' >"$work/text"
 # shellcheck disable=SC2016 # the Makefile's $(CXX) is text, not a shell expansion
-for line in 'a.c(12):  error: x' 'C:\src\a.c(12):  error: x' 'a.c:12: error: x' \
+for line in 'a.c(12):  error: x' 'C:\src\a.c(12):  error: x' 'a.c:12: error: x' 'a.c(12): 5: error: x' \
     'collect2: error: ld returned 1 exit status' \
     '$(CXX) $(CXXFLAGS) -fno-show-column -c $< -o $@ 2>&1 | parendiag'; do
     if grep -qxF -- "$line" "$work/text"; then pass "example: $line"; else fail example "no line \"$line\""; fi
