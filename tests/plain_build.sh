@@ -1,30 +1,54 @@
 #!/usr/bin/env bash
-# A user's or a packager's build on a machine without GoogleTest: the plain
-# three commands configure no tests, build, and install.
+# A user's or a packager's build: the README's plain commands build the
+# program and its manual page and nothing else, even where GoogleTest is
+# installed, and install only what every install needs. Asked for with
+# -DBUILD_TESTING=ON on a machine without GoogleTest, the tests are left
+# out with a hint.
 # Usage: plain_build.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/lib.sh"
 source_dir=$(realpath "$1")
 
-# As if libgtest-dev were not installed.
-cmake -S "$source_dir" -B "$work/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure" 2>&1 &&
-    cmake --build "$work/build" -j 4 >"$work/build.log" 2>&1 &&
-    cmake --install "$work/build" --prefix "$work/prefix" >"$work/install" 2>&1
+# The README's commands, into this test's own folders.
+commands=$(readme_block "command: plain build")
+commands=${commands//build\/plain/$work/plain}
+commands=${commands//\/usr\/local/$work/prefix}
+start=$(date +%s%N)
+(cd "$source_dir" && eval "$commands") >"$work/log" 2>&1
 status=$?
+seconds=$(awk -v ns=$(($(date +%s%N) - start)) 'BEGIN {printf "%.1f", ns / 1e9}')
 if [[ $status != 0 ]]; then
     fail plain_build "status $status"
-    tail -n 20 "$work/configure" "$work/build.log" "$work/install" 2>/dev/null
-elif ! grep -q 'The tests are not configured' "$work/configure"; then
-    fail plain_build "the configure did not say that the tests are left out"
-elif [[ -n $(cd "$work/build" && ctest -N 2>/dev/null | grep -E '^ *Test +#') ]]; then
+    tail -n 20 "$work/log"
+elif [[ -n $(cd "$work/plain" && ctest -N 2>/dev/null | grep -E '^ *Test +#') ]]; then
     fail plain_build "tests were configured"
 else
-    pass plain_build
+    pass "plain_build ($seconds s)"
 fi
-for file in bin/parendiag share/man/man1/parendiag.1.gz share/doc/parendiag/copyright; do
-    if [[ -e $work/prefix/$file ]]; then pass "installed $file"; else fail installed "no $file"; fi
-done
+
+# Built: the program, its conversion library and its documents.
+built=$(cd "$work/plain" && find . -type f \( -perm -u+x -o -name '*.a' \) ! -path '*/CMakeFiles/*' | sort)
+want_built=$(printf '%s\n' ./libparendiag_core.a ./parendiag)
+if [[ $built == "$want_built" ]]; then pass "built only the program"; else
+    fail built "$(echo "$built" | paste -sd ' ')"
+fi
+
+installed=$(cd "$work/prefix" && find . -type f | sort)
+want_installed=$(printf '%s\n' ./bin/parendiag ./share/doc/parendiag/LICENSE ./share/doc/parendiag/changelog.gz \
+    ./share/man/man1/parendiag.1.gz)
+if [[ $installed == "$want_installed" ]]; then pass "installed only what every install needs"; else
+    fail installed "$(echo "$installed" | paste -sd ' ')"
+fi
 out=$(printf 'a.c:12: parse error\n' | "$work/prefix/bin/parendiag")
 if [[ $out == 'a.c(12):  parse error' ]]; then pass installed_program_runs; else fail installed_program_runs "$out"; fi
+
+# As if libgtest-dev were not installed.
+cmake -S "$source_dir" -B "$work/asked" -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure" 2>&1
+status=$?
+if [[ $status == 0 ]] && grep -q 'The tests are not configured' "$work/configure"; then
+    pass tests_asked_for_without_googletest
+else
+    fail tests_asked_for_without_googletest "status $status: $(tail -n 3 "$work/configure")"
+fi
 finish
