@@ -124,12 +124,10 @@ outcome classify(std::string_view message)
     return starts_with_any(text, note_markers) ? outcome::rewritten_note : outcome::rewritten_error;
 }
 
-std::optional<converted_line> rewrite_diagnostic(std::string_view line, rewrite_buffer& rewrite)
+std::optional<converted_line> rewrite_diagnostic(std::string_view line, const field& file,
+                                                 rewrite_buffer& rewrite)
 {
-    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
-    if (!file)
-        return std::nullopt;
-    const auto number_field = take_field(line, file->next, drive_letter::ends_field);
+    const auto number_field = take_field(line, file.next, drive_letter::ends_field);
     if (!number_field)
         return std::nullopt;
     const auto message = slice(line, number_field->next);
@@ -137,26 +135,24 @@ std::optional<converted_line> rewrite_diagnostic(std::string_view line, rewrite_
     const auto number = trim_line_number(number_field->text);
     if (number.digits.empty() || !is_line_number(number.digits))
         return std::nullopt;
-    if (file->text.find(include_marker) != npos)
+    if (file.text.find(include_marker) != npos)
         return std::nullopt;
 
     // A dropped tail that a colon ends holds no line feed: a piece has one
     // only at its end.
     const auto line_end = line_end_of(number.dropped);
-    return converted_line{assemble(rewrite, file->text, number.digits, message, line_end), classify(message)};
+    return converted_line{assemble(rewrite, file.text, number.digits, message, line_end), classify(message)};
 }
 
-// A program's name holds no blank, so "a.c: In function" or a sentence
-// with a colon in it is never taken for one.
-bool is_tool_error(std::string_view line)
+// `name` is the line's first field. A program's name holds no blank, so
+// "a.c: In function" or a sentence with a colon in it is never taken for one.
+bool is_tool_error(std::string_view line, const field& name)
 {
-    const auto name = take_field(line, 0, drive_letter::belongs_to_field);
-    if (!name || name->text.find_first_of(" \t") != npos)
-        return false;
-    const auto name_end = static_cast<std::size_t>(name->text.data() - line.data()) + name->text.size();
+    const auto name_end = static_cast<std::size_t>(name.text.data() - line.data()) + name.text.size();
     if (name_end == line.size())
         return false; // no colon ends the name
-    return starts_with_any(slice(line, name_end + 1), tool_error_markers);
+    return starts_with_any(slice(line, name_end + 1), tool_error_markers) &&
+           name.text.find_first_of(" \t") == npos;
 }
 
 } // namespace
@@ -168,11 +164,15 @@ bool is_line_number(std::string_view field) noexcept
 
 converted_line convert_line(std::string_view line, rewrite_buffer& rewrite) noexcept
 {
+    const converted_line unchanged{line, outcome::unchanged};
     if (line.size() > max_line_length || is_quoted_source(line))
-        return {line, outcome::unchanged};
-    if (const auto rewritten = rewrite_diagnostic(line, rewrite))
+        return unchanged;
+    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
+    if (!file)
+        return unchanged;
+    if (const auto rewritten = rewrite_diagnostic(line, *file, rewrite))
         return *rewritten;
-    return {line, is_tool_error(line) ? outcome::tool_error : outcome::unchanged};
+    return is_tool_error(line, *file) ? converted_line{line, outcome::tool_error} : unchanged;
 }
 
 } // namespace parendiag
