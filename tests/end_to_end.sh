@@ -89,6 +89,13 @@ expect_prefix() {
 
 repeat() { head -c "$2" </dev/zero | tr '\0' "$1"; }
 
+# True when strace can trace here. LeakSanitizer cannot run under ptrace,
+# so it is then turned off; the other sanitizers can.
+strace_ready() {
+    command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null || return 1
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
+
 usage='no arguments it uses stdin, stdout\n'
 
 group_arguments() {
@@ -239,9 +246,7 @@ group_failures() {
 group_injected_faults() {
     [[ $text_mode == 0 ]] || skip "strace sees Wine's calls, not the program's"
     needs strace strace
-    strace -o /dev/null true 2>/dev/null || skip "strace cannot trace here" "a machine that allows ptrace"
-    # LeakSanitizer cannot run under ptrace; the other sanitizers can.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    strace_ready || skip "strace cannot trace here" "a machine that allows ptrace"
     big_input
     # The path is strace's filter: the calls on it are the ones faulted.
     inject() { strace -f -o /dev/null -P "$1" -e trace=read,write -e inject="$2" "$program"; }
@@ -282,10 +287,8 @@ group_streams() {
     [[ $text_mode == 0 ]] || skip "no terminal under Wine"
     needs python3 python3
     local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered)
-    if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+    if strace_ready; then
         cases+=(terminal_second_write_fails)
-        # LeakSanitizer cannot run under ptrace; the other sanitizers can.
-        export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     else
         note_skipped end_to_end.streams.terminal_second_write_fails "strace cannot run" "apt-get install strace"
     fi
@@ -331,12 +334,10 @@ group_whole_lines() {
         fi
     done
 
-    if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
+    if ! strace_ready; then
         note_skipped end_to_end.whole_lines.write_sizes "strace cannot run" "apt-get install strace"
         return
     fi
-    # LeakSanitizer cannot run under ptrace; the other sanitizers can.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     big_input
     { head -n 1000 "$work/big.in"; repeat z 10000; echo; tail -n 1000 "$work/big.in"; } >"$work/in"
     mkfifo "$work/out.fifo"
