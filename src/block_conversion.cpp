@@ -278,7 +278,7 @@ public:
             number_end != number && (number_end == limit_ || *number_end == ':' || *number_end == ' ');
         // A file field with " from " in it, and a quoted line's gutter, hold
         // blanks: neither is a tool error.
-        if (!whole_number || has_include_marker(file, file_end) || is_quoted_source(colon)) {
+        if (!whole_number || has_include_marker(file, file_end) || is_quoted(colon)) {
             auto other = unchanged(number_end);
             if (!whole_number && is_tool_error(file, file_end, limit_))
                 other.result = outcome::tool_error;
@@ -295,11 +295,11 @@ public:
 private:
     // A quoted line's gutter holds no colon, so it lies before the first
     // one. Most lines begin with a file name, and are told at their first byte.
-    bool is_quoted_source(const char* first_colon) const
+    bool is_quoted(const char* first_colon) const
     {
         const char first = *line_;
         return (first == ' ' || first == '+' || is_digit(first)) &&
-               parendiag::is_quoted_source({line_, static_cast<std::size_t>(first_colon - line_)});
+               is_quoted_source({line_, static_cast<std::size_t>(first_colon - line_)});
     }
 
     // A drive letter ("C:\", "c:/") belongs to the file name.
