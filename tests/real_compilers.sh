@@ -72,7 +72,11 @@ check_log() {
     ((diagnostics >= min_diagnostics)) || fail "$name" "$diagnostics diagnostics, expected $min_diagnostics"
     ((long >= min_long)) || fail "$name" "$long lines over 299 characters, expected $min_long"
     [[ $failures == "$before" ]] && echo "ok $name ($diagnostics diagnostics rewritten, $long long lines)"
-    if [[ $failures != "$before" ]]; then sed 's/^/    | /' "$work/raw"; fi
+    if [[ $failures != "$before" ]]; then
+        sed 's/^/    | /' "$work/raw"
+        echo "    the filter's status: $status, its messages:"
+        sed 's/^/    ! /' "$work/err"
+    fi
 }
 
 # check NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG COMMAND...
