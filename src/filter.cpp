@@ -2,86 +2,24 @@
 
 #include "block_conversion.hpp"
 #include "invariant.hpp"
-#include "line_conversion.hpp"
-
-#include <sys/stat.h>
+#include "platform.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string_view>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace parendiag {
 namespace {
-
-#ifdef _WIN32
-// The C runtime's own low-level calls keep the text mode of the Windows
-// streams: CR LF becomes LF on reading, Ctrl-Z ends input, and LF becomes
-// CR LF on writing.
-long read_once(int fd, char* into, std::size_t size)
-{
-    return _read(fd, into, static_cast<unsigned>(size));
-}
-long write_once(int fd, const char* from, std::size_t size)
-{
-    return _write(fd, from, static_cast<unsigned>(size));
-}
-bool is_terminal(int fd)
-{
-    return _isatty(fd) != 0;
-}
-int close_once(int fd)
-{
-    return _close(fd);
-}
-// The runtime's text mode passes a write on in pieces of its own size
-// (2047 bytes under Wine) that end anywhere in a line. To a file or a pipe
-// the filter puts the carriage returns in itself and writes in binary
-// mode: each block, one write.
-constexpr bool text_mode = true;
-bool writes_carriage_returns(int fd)
-{
-    return _setmode(fd, _O_BINARY) != -1;
-}
-#else
-long read_once(int fd, char* into, std::size_t size)
-{
-    return ::read(fd, into, size);
-}
-long write_once(int fd, const char* from, std::size_t size)
-{
-    return ::write(fd, from, size);
-}
-bool is_terminal(int fd)
-{
-    return ::isatty(fd) != 0;
-}
-int close_once(int fd)
-{
-    return ::close(fd);
-}
-constexpr bool text_mode = false;
-bool writes_carriage_returns(int /*fd*/)
-{
-    return false;
-}
-#endif
 
 // A signal that interrupts a read or a write is no failure.
 long read_some(int fd, char* into, std::size_t size)
 {
     for (;;) {
-        const auto got = read_once(fd, into, size);
+        const auto got = platform::read(fd, into, size);
         if (got >= 0 || errno != EINTR)
             return got;
     }
@@ -92,7 +30,7 @@ long read_some(int fd, char* into, std::size_t size)
 int write_all(int fd, std::string_view text)
 {
     while (!text.empty()) {
-        const auto put = write_once(fd, text.data(), text.size());
+        const auto put = platform::write(fd, text.data(), text.size());
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -156,32 +94,42 @@ private:
 // end; a terminal gets every line as soon as it has been converted.
 class output_buffer {
 public:
-    explicit output_buffer(int fd) : fd_{fd}, terminal_{is_terminal(fd)}
+    explicit output_buffer(int fd) : fd_{fd}, terminal_{platform::is_terminal(fd)}
     {
-        // A terminal shows lines, not blocks: it keeps the runtime's text mode.
-        carriage_returns_ = !terminal_ && writes_carriage_returns(fd);
+        // The runtime's text mode passes a write on in pieces of its own
+        // size (2047 bytes under Wine) that end anywhere in a line. To a
+        // file or a pipe the filter puts the carriage returns in itself and
+        // writes in binary mode: each block, one write. A terminal shows
+        // lines, not blocks: it keeps the runtime's text mode.
+        adds_carriage_returns_ = platform::text_mode && !terminal_ && platform::set_binary_mode(fd);
     }
 
     // Room for the conversion of one whole input block.
     std::span<char> room()
     {
-        if (carriage_returns_)
-            return unwritten_;
-        // commit leaves less than a block: the rest of the buffer is room.
+        if (adds_carriage_returns_)
+            return converted_;
+        // pass_blocks leaves less than a block: the rest of the buffer is room.
         check_invariant(used_ < output_block_size);
         return {held_.data() + used_, held_.size() - used_};
     }
 
-    // Takes `size` bytes just written into room(); gives 0 or a write's errno.
-    int commit(std::size_t size)
+    // Holds the `size` bytes just converted into room(), as they are to be
+    // written.
+    void take(std::size_t size)
     {
-        if (carriage_returns_) {
-            check_invariant(used_ < output_block_size && 2 * size <= held_.size() - used_);
-            used_ = static_cast<std::size_t>(
-                with_carriage_returns({unwritten_.data(), size}, held_.data() + used_) - held_.data());
-        } else {
+        if (!adds_carriage_returns_) {
             used_ += size;
+            return;
         }
+        check_invariant(used_ < output_block_size && 2 * size <= held_.size() - used_);
+        const auto* end = with_carriage_returns({converted_.data(), size}, held_.data() + used_);
+        used_ = static_cast<std::size_t>(end - held_.data());
+    }
+
+    // Writes every whole block that is held; gives 0 or a write's errno.
+    int pass_blocks()
+    {
         std::size_t passed = 0;
         while (used_ - passed >= output_block_size) {
             const std::string_view held{held_.data() + passed, used_ - passed};
@@ -211,14 +159,14 @@ public:
 private:
     // The most that one input block converts to, and that, as it is written.
     static constexpr std::size_t max_converted = max_block_output(max_block_size);
-    static constexpr std::size_t max_written = text_mode ? 2 * max_converted : max_converted;
+    static constexpr std::size_t max_written = platform::text_mode ? 2 * max_converted : max_converted;
 
     int fd_;
     bool terminal_;
-    bool carriage_returns_ = false; // held_ holds them; the conversion writes to unwritten_
+    bool adds_carriage_returns_ = false; // the conversion writes to converted_, and held_ gets them
     std::size_t used_ = 0;
     std::array<char, output_block_size + max_written> held_;
-    std::array<char, text_mode ? max_converted : 0> unwritten_;
+    std::array<char, platform::text_mode ? max_converted : 0> converted_;
 };
 
 // Gives 0, or the errno of the failed write that ended the run: anything
@@ -230,7 +178,8 @@ int convert_all(input_buffer& input, output_buffer& output, bool& error_seen)
         const auto progress = convert_block(input.data(), input.ended(), state, output.room());
         input.consume(progress.consumed);
         error_seen = error_seen || progress.error_seen;
-        if (const int failure = output.commit(progress.produced))
+        output.take(progress.produced);
+        if (const int failure = output.pass_blocks())
             return failure;
         if (input.ended())
             return output.flush();
@@ -290,38 +239,12 @@ filter_result run_filter(int input_fd, int output_fd)
 
 int close_output(int output_fd)
 {
-    return close_once(output_fd) == 0 ? 0 : errno_or_eio();
+    return platform::close(output_fd) == 0 ? 0 : errno_or_eio();
 }
 
 bool input_is_output(int input_fd, int output_fd)
 {
-#ifdef _WIN32
-    // msvcrt gives no inode: the volume and the file's id name a file.
-    FILE_ID_INFO in{};
-    FILE_ID_INFO out{};
-    FILE_STANDARD_INFO size{};
-    const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(input_fd));
-    const auto output = reinterpret_cast<HANDLE>(_get_osfhandle(output_fd));
-    if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandleEx(input, FileIdInfo, &in, sizeof in) ||
-        !GetFileInformationByHandleEx(output, FileIdInfo, &out, sizeof out) ||
-        !GetFileInformationByHandleEx(input, FileStandardInfo, &size, sizeof size))
-        return false;
-    if (in.VolumeSerialNumber != out.VolumeSerialNumber ||
-        std::memcmp(&in.FileId, &out.FileId, sizeof in.FileId) != 0)
-        return false;
-    const auto read_position = _lseeki64(input_fd, 0, SEEK_CUR);
-    return read_position >= 0 && read_position < size.EndOfFile.QuadPart;
-#else
-    struct stat in {};
-    struct stat out {};
-    if (fstat(input_fd, &in) != 0 || fstat(output_fd, &out) != 0)
-        return false;
-    if (!S_ISREG(in.st_mode) || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
-        return false;
-    const auto read_position = lseek(input_fd, 0, SEEK_CUR);
-    return read_position >= 0 && read_position < in.st_size;
-#endif
+    return platform::is_same_unread_file(input_fd, output_fd);
 }
 
 int exit_status(const filter_result& result)

@@ -20,12 +20,27 @@ else
     fail clang-format "$(head -c 2000 "$work/format")"
 fi
 
-# The program and its fuzz targets, as compiled for this platform.
-mapfile -t tidied < <(find src fuzz -name '*.cpp' | sort)
+# The program and its fuzz targets, as compiled for this platform: the
+# Windows calls only a Windows build compiles.
+mapfile -t tidied < <(find src fuzz -name '*.cpp' ! -name platform_windows.cpp | sort)
 if printf '%s\n' "${tidied[@]}" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build" >"$work/tidy" 2>&1; then
     pass "clang-tidy (${#tidied[@]} files)"
 else
     fail clang-tidy "$(grep -E 'warning:|error:' "$work/tidy" | head -20)"
+fi
+# The Windows calls, against mingw-w64's headers, where they are installed.
+mingw=x86_64-w64-mingw32-g++-posix
+if command -v "$mingw" >/dev/null; then
+    mapfile -t headers < <(echo | "$mingw" -xc++ -E -v - 2>&1 |
+        sed -n 's|^ \(/.*/c++.*\)$|-isystem\1|p; s|^ \(/.*x86_64-w64-mingw32/include\)$|-isystem\1|p')
+    if clang-tidy --quiet src/platform_windows.cpp -- -std=c++20 --target=x86_64-w64-mingw32 -nostdinc++ \
+        "${headers[@]}" -Isrc >"$work/tidy" 2>&1; then
+        pass "clang-tidy (src/platform_windows.cpp, for mingw-w64)"
+    else
+        fail clang-tidy "$(grep -E 'warning:|error:' "$work/tidy" | head -20)"
+    fi
+else
+    note_skipped lint.windows "$mingw not found" "apt-get install g++-mingw-w64-x86-64-posix"
 fi
 
 scripts=(tests/*.sh bench/run cmake/wine-run .ci/run .ci/*.sh examples/parendiag-launch)
