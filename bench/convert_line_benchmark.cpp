@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,11 @@ void convert_line_over_build_log(benchmark::State& state)
     std::string log;
     parendiag::bench::append_build_log(log, log_bytes, 1);
     const auto pieces = pieces_of(log);
-    parendiag::rewrite_buffer room;
+    std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> room{};
     std::size_t next = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto converted = parendiag::convert_line(pieces[next], room);
+        const auto converted = parendiag::convert_line(pieces[next], pieces[next].find(':'), room);
         benchmark::DoNotOptimize(converted);
         bytes += pieces[next].size();
         next = next + 1 == pieces.size() ? 0 : next + 1;

@@ -1,8 +1,9 @@
-// Holds the block-at-a-time conversion to convert_line, line by line: the
-// same bytes and the same status for any stream, however the reads that
-// deliver it are cut. The first bytes of the fuzz input choose the cuts.
+// Holds the block conversion to the model of a whole stream: the same
+// bytes and the same status, however the reads that deliver it are cut.
+// The first bytes of the fuzz input choose the cuts.
 #include "block_conversion.hpp"
 #include "fuzz_support.hpp"
+#include "model.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,31 +13,30 @@
 
 namespace {
 
-using parendiag::fuzz::require;
-
-constexpr std::size_t block_size = 4096;
 constexpr std::size_t cut_bytes = 8;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using parendiag::fuzz::require;
     if (size < cut_bytes)
         return -1;
     const std::string_view cuts{reinterpret_cast<const char*>(data), cut_bytes};
     std::string_view rest{reinterpret_cast<const char*>(data) + cut_bytes, size - cut_bytes};
-    const auto expected = parendiag::fuzz::expect(rest);
+    const auto expected = parendiag::model::convert_stream(rest);
 
     // A block as the program's reader keeps it: what the last conversion
     // left, then what the next read gave.
     std::string block;
-    std::vector<char> output(parendiag::max_block_output(block_size));
+    std::vector<char> output(parendiag::max_block_output(parendiag::max_block_size));
     std::string actual;
     bool error_seen = false;
     parendiag::block_state state;
     for (std::size_t read = 0;; ++read) {
-        const auto wanted = 1 + static_cast<unsigned char>(cuts[read % cut_bytes]) * 16;
-        const auto got = std::min({rest.size(), block_size - block.size(), static_cast<std::size_t>(wanted)});
+        const auto wanted =
+            1 + static_cast<std::size_t>(static_cast<unsigned char>(cuts[read % cut_bytes])) * 16;
+        const auto got = std::min({rest.size(), parendiag::max_block_size - block.size(), wanted});
         block.append(rest.substr(0, got));
         rest.remove_prefix(got);
         const bool ended = rest.empty();
@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
     }
     require(actual == expected.output);
-    require(error_seen == expected.any_error);
+    require(error_seen == expected.error);
     return 0;
 }

@@ -2,6 +2,7 @@
 // one memory file to another, and holds its output and status to the model.
 #include "filter.hpp"
 #include "fuzz_support.hpp"
+#include "model.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(lseek(input_fd, 0, SEEK_SET) == 0 && lseek(output_fd, 0, SEEK_SET) == 0);
 
     const auto result = parendiag::run_filter(input_fd, output_fd);
-    const auto expected = parendiag::fuzz::expect({reinterpret_cast<const char*>(data), size});
+    const auto expected = parendiag::model::convert_stream({reinterpret_cast<const char*>(data), size});
     require(read_back(output_fd) == expected.output);
     require(result.read_errno == 0 && result.write_errno == 0);
-    require(parendiag::exit_status(result) == (expected.any_error ? 1 : 0));
+    require(parendiag::exit_status(result) == (expected.error ? 1 : 0));
     return 0;
 }

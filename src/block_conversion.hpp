@@ -31,7 +31,7 @@ struct block_state {
 struct block_progress {
     std::size_t consumed = 0; // input bytes handled; the rest must come again
     std::size_t produced = 0; // output bytes written
-    bool error_seen = false;  // a rewritten line was an error
+    bool error_seen = false;  // a line was judged an error
 };
 
 // The most output that `input_size` bytes can give. A rewritten piece with
@@ -40,16 +40,16 @@ struct block_progress {
 // last piece of the input, however short, by at most three.
 constexpr std::size_t max_block_output(std::size_t input_size)
 {
-    return input_size + input_size * 2 / 5 + 3;
+    return input_size + input_size * 2 / 5 + max_growth;
 }
 
-// Converts every line of `input` as convert_line does, writing the result
-// to `output`, which must hold max_block_output(input.size()) bytes. Only a
-// piece that starts a physical line is converted. A first piece whose end
-// cannot be known yet (fewer than max_line_length bytes and no line feed)
-// is left unconsumed unless the input has ended, and so is all input past
-// max_block_size. What is left unconsumed must start the next call's input,
-// with the same `state`.
+// Finds the lines of `input` and passes each piece that starts a physical
+// line and holds a colon to convert_line, writing the result to `output`,
+// which must hold max_block_output(input.size()) bytes; every other byte
+// is copied as it is. A first piece whose end cannot be known yet (fewer
+// than max_line_length bytes and no line feed) is left unconsumed unless
+// the input has ended, and so is all input past max_block_size. What is
+// left unconsumed must start the next call's input, with the same `state`.
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept;
 

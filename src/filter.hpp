@@ -22,7 +22,7 @@ std::size_t output_block_length(std::string_view held) noexcept;
 char* with_carriage_returns(std::string_view text, char* out) noexcept;
 
 struct filter_result {
-    bool error_seen = false; // a rewritten line was an error
+    bool error_seen = false; // a line was judged an error
     int read_errno = 0;      // why the read that ended the input failed, 0 when none did
     int write_errno = 0;     // why the write that ended the run failed, 0 when none did
 };
@@ -44,7 +44,7 @@ bool input_is_output(int input_fd, int output_fd);
 // errno, or EIO for a runtime that failed without saying why.
 int errno_or_eio();
 
-// 1 when a rewritten line was an error or a read or a write failed, else 0.
+// 1 when a line was judged an error or a read or a write failed, else 0.
 int exit_status(const filter_result& result);
 
 } // namespace parendiag

@@ -1,6 +1,9 @@
 #include "line_conversion.hpp"
 
+#include "invariant.hpp"
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace parendiag {
@@ -8,171 +11,243 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// Unchecked slicing: every position here comes from a search in the same
+// Unchecked slicing: every position here comes from a scan of the same
 // view, and substr's range check would pull in the C++ runtime's throwing.
-std::string_view slice(std::string_view text, std::size_t from, std::size_t to = npos)
+std::string_view slice(std::string_view text, std::size_t from, std::size_t to)
 {
-    return {text.data() + from, (to == npos ? text.size() : to) - from};
+    return {text.data() + from, to - from};
 }
 
-struct field {
-    std::string_view text;
-    std::size_t next; // where the scan goes on
-};
-
-enum class drive_letter { belongs_to_field, ends_field };
-
-// Skips colons, then takes everything up to the next colon or the end.
-std::optional<field> take_field(std::string_view line, std::size_t pos, drive_letter letter)
+std::string_view rest_of(std::string_view text, std::size_t from)
 {
-    while (pos < line.size() && line[pos] == ':')
-        ++pos;
-    if (pos == line.size())
-        return std::nullopt;
-    const bool drive_in_field =
-        letter == drive_letter::belongs_to_field && starts_with_drive(slice(line, pos));
-    const auto colon = line.find(':', drive_in_field ? pos + 2 : pos);
-    if (colon == npos)
-        return field{slice(line, pos), line.size()};
-    return field{slice(line, pos, colon), colon + 1};
+    return slice(text, from, text.size());
 }
 
-struct line_number {
-    std::string_view digits;
-    std::string_view dropped; // from the space after the number to the field's end
-};
-
-line_number trim_line_number(std::string_view field)
+std::size_t skip(std::string_view text, std::size_t at, char c)
 {
-    std::size_t start = 0;
-    while (start < field.size() && field[start] == ' ')
-        ++start;
-    auto end = start;
-    while (end < field.size() && field[end] != ' ')
-        ++end;
-    return {slice(field, start, end), slice(field, end)};
+    while (at < text.size() && text[at] == c)
+        ++at;
+    return at;
 }
 
-// A dropped tail that ends the line may hold its line feed, which must stay
-// or the next output line would be glued onto this one.
-std::string_view line_end_of(std::string_view dropped)
+// Byte by byte, not by memcmp: the first byte or two tell most text from
+// a marker, sooner than a call could.
+bool begins_with(std::string_view text, std::string_view marker)
 {
-    if (dropped.ends_with("\r\n"))
-        return slice(dropped, dropped.size() - 2);
-    if (dropped.ends_with('\n'))
-        return slice(dropped, dropped.size() - 1);
-    return {};
-}
-
-// std::copy, not memcpy: an empty part may have no data pointer at all.
-char* append(char* out, std::string_view part)
-{
-    return std::copy(part.begin(), part.end(), out);
-}
-
-std::string_view assemble(rewrite_buffer& rewrite, std::string_view file, std::string_view number,
-                          std::string_view message, std::string_view line_end)
-{
-    char* out = append(rewrite.data(), file);
-    *out++ = '(';
-    out = append(out, number);
-    out = append(out, "): ");
-    out = append(out, message);
-    out = append(out, line_end);
-    return {rewrite.data(), static_cast<std::size_t>(out - rewrite.data())};
-}
-
-std::string_view skip_spaces(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size() && text[start] == ' ')
-        ++start;
-    return slice(text, start);
-}
-
-// What a message begins with tells an error or a note: "5: note: x" and
-// "   required from here" both begin a note. The column, when there is one,
-// is skipped first.
-std::string_view after_column(std::string_view message)
-{
-    auto text = skip_spaces(message);
-    std::size_t digits = 0;
-    while (digits < text.size() && is_digit(text[digits]))
-        ++digits;
-    if (digits > 0 && digits < text.size() && text[digits] == ':')
-        return skip_spaces(slice(text, digits + 1));
-    return text;
+    if (text.size() < marker.size())
+        return false;
+    for (std::size_t i = 0; i < marker.size(); ++i) {
+        if (text[i] != marker[i])
+            return false;
+    }
+    return true;
 }
 
 template <std::size_t count>
-bool starts_with_any(std::string_view text, const std::array<std::string_view, count>& markers)
+bool begins_with_any(std::string_view text, const std::array<std::string_view, count>& markers)
 {
     return std::any_of(markers.begin(), markers.end(),
-                       [text](std::string_view marker) { return text.starts_with(marker); });
+                       [text](std::string_view marker) { return begins_with(text, marker); });
+}
+
+// A search for one marker, whose table of shifts the compiler builds from
+// the marker itself: a run of spaces, or a message with many a "w", costs
+// a step for every few bytes, not a call for each.
+class marker_search {
+public:
+    explicit constexpr marker_search(std::string_view marker) : marker_{marker}
+    {
+        shifts_.fill(static_cast<unsigned char>(marker.size()));
+        for (std::size_t i = 0; i + 1 < marker.size(); ++i)
+            shifts_[static_cast<unsigned char>(marker[i])] = static_cast<unsigned char>(marker.size() - 1 - i);
+    }
+
+    bool found_in(std::string_view text) const
+    {
+        const auto last = marker_.size() - 1;
+        for (std::size_t at = 0; at + last < text.size();) {
+            const char end = text[at + last];
+            if (end == marker_[last] && begins_with(rest_of(text, at), marker_))
+                return true;
+            at += shifts_[static_cast<unsigned char>(end)];
+        }
+        return false;
+    }
+
+private:
+    std::string_view marker_;
+    std::array<unsigned char, 256> shifts_{};
+};
+
+static_assert(include_marker.size() < 256 && warning_marker.size() < 256, "a shift is a byte");
+constexpr marker_search include_search{include_marker};
+constexpr marker_search warning_search{warning_marker};
+
+constexpr bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "C:\src\a.c" and "c:/src/a.c": the colon after a lone drive letter is
+// part of the file name, not the end of a field.
+bool starts_with_drive(std::string_view text)
+{
+    return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/') &&
+           is_ascii_letter(text[0]);
+}
+
+// The first field: after any leading colons, up to the next colon.
+struct first_field {
+    std::size_t begin;
+    std::size_t colon; // npos when no colon ends it
+};
+
+first_field first_field_of(std::string_view line, std::size_t first_colon)
+{
+    const auto begin = skip(line, 0, ':');
+    const bool drive = starts_with_drive(rest_of(line, begin));
+    if (begin == 0 && !drive)
+        return {begin, first_colon};
+    return {begin, line.find(':', drive ? begin + 2 : begin)};
+}
+
+// The line number, with the spaces before it skipped: it ends at the
+// first space, and the rest of its field is dropped, but for the line end
+// that the field may hold, without which the next line would join this one.
+struct line_number {
+    std::string_view digits;
+    std::size_t message; // just past the colon that ends the field; the line's end when none does
+    std::size_t kept;    // what is written as read after "): ": the message, or that line end
+};
+
+// Where the line end begins, in a line whose end a dropped tail holds.
+std::size_t line_end_of(std::string_view line)
+{
+    if (line.ends_with("\r\n"))
+        return line.size() - 2;
+    return line.ends_with('\n') ? line.size() - 1 : line.size();
+}
+
+std::optional<line_number> line_number_of(std::string_view line, std::size_t field)
+{
+    const auto start = skip(line, skip(line, field, ':'), ' ');
+    auto end = start;
+    while (end < line.size() && is_digit(line[end]))
+        ++end;
+    const auto digits = slice(line, start, end);
+    if (digits.empty() || (end < line.size() && line[end] != ':' && line[end] != ' '))
+        return std::nullopt;
+    if (end == line.size() || line[end] == ':')
+        return line_number{digits, std::min(end + 1, line.size()), std::min(end + 1, line.size())};
+    const auto field_end = std::min(line.find(':', end), line.size());
+    const auto message = std::min(field_end + 1, line.size());
+    return line_number{digits, message, field_end == line.size() ? line_end_of(line) : message};
+}
+
+// What a message begins with, after its spaces and its column ("12:"), if
+// it has one: "5: note: x" and "   required from here" both begin a note.
+std::string_view after_column(std::string_view message)
+{
+    auto at = skip(message, 0, ' ');
+    auto digits_end = at;
+    while (digits_end < message.size() && is_digit(message[digits_end]))
+        ++digits_end;
+    if (digits_end != at && digits_end < message.size() && message[digits_end] == ':')
+        at = skip(message, digits_end + 1, ' ');
+    return rest_of(message, at);
 }
 
 // Searching the message alone is searching the whole rewritten line:
 // "warning:" cannot match elsewhere, since no other part holds a colon but
 // the one after ")".
-outcome classify(std::string_view message)
+verdict classify(std::string_view message)
 {
     const auto text = after_column(message);
-    if (starts_with_any(text, error_markers))
-        return outcome::rewritten_error;
-    if (message.find(warning_marker) != npos)
-        return outcome::rewritten_warning;
-    return starts_with_any(text, note_markers) ? outcome::rewritten_note : outcome::rewritten_error;
+    if (begins_with_any(text, error_markers))
+        return verdict::error;
+    // Most warnings begin with the marker: no search.
+    if (begins_with(text, warning_marker) || warning_search.found_in(message))
+        return verdict::warning;
+    return begins_with_any(text, note_markers) ? verdict::note : verdict::error;
 }
 
-std::optional<converted_line> rewrite_diagnostic(std::string_view line, const field& file,
-                                                 rewrite_buffer& rewrite)
+char* append(char* out, std::string_view part)
 {
-    const auto number_field = take_field(line, file.next, drive_letter::ends_field);
-    if (!number_field)
-        return std::nullopt;
-    const auto message = slice(line, number_field->next);
-
-    const auto number = trim_line_number(number_field->text);
-    if (number.digits.empty() || !is_line_number(number.digits))
-        return std::nullopt;
-    if (file.text.find(include_marker) != npos)
-        return std::nullopt;
-
-    // A dropped tail that a colon ends holds no line feed: a piece has one
-    // only at its end.
-    const auto line_end = line_end_of(number.dropped);
-    return converted_line{assemble(rewrite, file.text, number.digits, message, line_end), classify(message)};
+    if (!part.empty())
+        std::memcpy(out, part.data(), part.size());
+    return out + part.size();
 }
 
-// `name` is the line's first field. A program's name holds no blank, so
-// "a.c: In function" or a sentence with a colon in it is never taken for one.
-bool is_tool_error(std::string_view line, const field& name)
+// Writes the new beginning of a rewritten line, up to "): ".
+std::size_t rewrite(std::string_view file, const line_number& number, std::span<char> out)
 {
-    const auto name_end = static_cast<std::size_t>(name.text.data() - line.data()) + name.text.size();
-    if (name_end == line.size())
-        return false; // no colon ends the name
-    return starts_with_any(slice(line, name_end + 1), tool_error_markers) &&
-           name.text.find_first_of(" \t") == npos;
+    char* end = out.data();
+    if (number.digits.data() == file.data() + file.size() + 1) {
+        // The usual line has its digits right after the file's colon: one
+        // copy takes both, and the colon becomes the parenthesis.
+        end = append(end, {file.data(), file.size() + 1 + number.digits.size()});
+        end[-1 - static_cast<std::ptrdiff_t>(number.digits.size())] = '(';
+    } else {
+        end = append(end, file);
+        *end++ = '(';
+        end = append(end, number.digits);
+    }
+    constexpr std::string_view closing = "): ";
+    for (const char c : closing)
+        *end++ = c;
+    return static_cast<std::size_t>(end - out.data());
+}
+
+// A program's name holds no blank, so "a.c: In function" or a sentence
+// with a colon in it is never taken for one.
+bool is_tool_error(std::string_view line, first_field name)
+{
+    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto name_text = slice(line, name.begin, name.colon);
+    return begins_with_any(rest_of(line, name.colon + 1), tool_error_markers) &&
+           std::none_of(name_text.begin(), name_text.end(), is_blank);
 }
 
 } // namespace
+
+bool is_quoted_source(std::string_view line) noexcept
+{
+    // Most lines begin with a file name, and are told at their first byte.
+    if (line.empty() || (line[0] != ' ' && line[0] != '+' && !is_digit(line[0])))
+        return false;
+    auto at = skip(line, 0, ' ');
+    const auto gutter = at;
+    if (rest_of(line, at).starts_with("+++")) {
+        at += 3;
+    } else {
+        while (at < line.size() && is_digit(line[at]))
+            ++at;
+    }
+    // Without a number, the space before the bar is the last leading one.
+    if (at == gutter)
+        return at > 0 && at < line.size() && line[at] == '|';
+    return rest_of(line, at).starts_with(" |");
+}
 
 bool is_line_number(std::string_view field) noexcept
 {
     return std::all_of(field.begin(), field.end(), is_digit);
 }
 
-converted_line convert_line(std::string_view line, rewrite_buffer& rewrite) noexcept
+converted_line convert_line(std::string_view line, std::size_t first_colon, std::span<char> out) noexcept
 {
-    const converted_line unchanged{line, outcome::unchanged};
-    if (line.size() > max_line_length || is_quoted_source(line))
-        return unchanged;
-    const auto file = take_field(line, 0, drive_letter::belongs_to_field);
-    if (!file)
-        return unchanged;
-    if (const auto rewritten = rewrite_diagnostic(line, *file, rewrite))
-        return *rewritten;
-    return is_tool_error(line, *file) ? converted_line{line, outcome::tool_error} : unchanged;
+    check_invariant(line.size() <= max_line_length && out.size() >= max_rewritten_size(line.size()) &&
+                    first_colon == line.find(':'));
+    const auto file = first_field_of(line, first_colon);
+    if (file.colon == npos)
+        return {};
+    const auto number = line_number_of(line, file.colon + 1);
+    const auto file_name = slice(line, file.begin, file.colon);
+    // Neither an include trace nor the user's code, whatever it holds, is
+    // a diagnostic; nor is the code a program's error line.
+    if (number && !include_search.found_in(file_name) && !is_quoted_source(line))
+        return {classify(rest_of(line, number->message)), rewrite(file_name, *number, out), number->kept};
+    return {is_tool_error(line, file) && !is_quoted_source(line) ? verdict::error : verdict::none};
 }
 
 } // namespace parendiag

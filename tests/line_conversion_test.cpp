@@ -1,22 +1,28 @@
 #include "block_conversion.hpp"
+#include "block_reads.hpp"
 #include "line_conversion.hpp"
+#include "model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using namespace std::literals;
-using parendiag::outcome;
+using parendiag::verdict;
+using parendiag::testing::convert_in_reads;
+using parendiag::testing::judge;
 
+// A piece as the block conversion hands it to convert_line, the bytes
+// that come out, and the verdict. An empty output: the line stays as read.
 struct row {
     const char* name;
     std::string_view input;
-    std::string_view output; // empty: the input comes back unchanged
-    outcome result;
+    std::string_view output;
+    verdict kind;
 };
 
 void PrintTo(const row& r, std::ostream* os)
@@ -27,14 +33,13 @@ void PrintTo(const row& r, std::ostream* os)
 const std::string longest_number(297, '7');
 const std::string longest_line = "x:" + longest_number;
 const std::string longest_rewrite = "x(" + longest_number + "): ";
-// One character more than a piece can hold: no reader hands it over.
-const std::string overlong_line = longest_line + "7";
 
-constexpr auto error = outcome::rewritten_error;
-constexpr auto warning = outcome::rewritten_warning;
-constexpr auto note = outcome::rewritten_note;
-constexpr auto unchanged = outcome::unchanged;
-constexpr auto tool_error = outcome::tool_error;
+constexpr auto error = verdict::error;
+constexpr auto warning = verdict::warning;
+constexpr auto note = verdict::note;
+constexpr auto unchanged = verdict::none;
+// A program's own error line: written as read, and an error.
+constexpr auto tool_error = verdict::error;
 
 const row rows[] = {
     {"space_after_colon", "a.c:12: parse error\n", "a.c(12):  parse error\n", error},
@@ -59,7 +64,6 @@ const row rows[] = {
     {"from_without_leading_space", "old from.c:3:x\n", "old from.c(3): x\n", error},
     {"from_at_start", "from c.c:9:\n", "from c.c(9): \n", error},
     {"longest_rewrite", longest_line, longest_rewrite, error},
-    {"one_character_too_long", overlong_line, "", unchanged},
     {"nul_is_ordinary", "a.c:12:x\0yz\n"sv, "a.c(12): x\0yz\n"sv, error},
     {"nul_in_file_field", "a\0.c:12:x\n"sv, "a\0.c(12): x\n"sv, error},
     {"nul_in_number_field", "a.c:1\0002:x\n"sv, "", unchanged},
@@ -154,57 +158,95 @@ const row rows[] = {
     {"only_file_field", "a.c:", "", unchanged},
 };
 
-class convert_line_table : public testing::TestWithParam<row> {};
-
-TEST_P(convert_line_table, gives_exact_bytes_and_outcome)
+std::string_view expected_text(const row& r)
 {
-    const auto& r = GetParam();
-    parendiag::rewrite_buffer rewrite;
-    const auto converted = parendiag::convert_line(r.input, rewrite);
-    const auto expected = r.output.empty() ? r.input : r.output;
-    EXPECT_EQ(std::string(converted.text), std::string(expected));
-    EXPECT_EQ(converted.result, r.result);
-    if (r.output.empty()) {
-        EXPECT_EQ(converted.text.data(), r.input.data()) << "an unchanged line is handed back as read";
-    }
+    return r.output.empty() ? r.input : r.output;
 }
 
-// The fast path on the same rows, each as the whole of a stream: the same
-// bytes, and the status only for an error or a tool error.
+class convert_line_table : public testing::TestWithParam<row> {};
+
+TEST_P(convert_line_table, gives_exact_bytes_and_verdict)
+{
+    const auto& r = GetParam();
+    const auto converted = judge(r.input);
+    EXPECT_EQ(converted.text, std::string(expected_text(r)));
+    EXPECT_EQ(converted.kind, r.kind);
+    EXPECT_EQ(converted.rewritten, !r.output.empty()) << "only a rewritten line is written anew";
+}
+
+// The model that the fuzzers hold the program to must say what the table says.
+TEST_P(convert_line_table, model_agrees)
+{
+    const auto& r = GetParam();
+    const auto modelled = parendiag::model::convert(r.input);
+    EXPECT_EQ(modelled.text, std::string(expected_text(r)));
+    EXPECT_EQ(modelled.kind, r.kind);
+}
+
+// The same rows, each as the whole of a stream, through the block
+// conversion, whole and cut into reads of one byte: the same bytes, and
+// the status of an error.
 TEST_P(convert_line_table, block_conversion_agrees)
 {
     const auto& r = GetParam();
-    if (r.input.size() > parendiag::max_line_length)
-        GTEST_SKIP() << "a stream cuts it into pieces";
-    std::vector<char> output(parendiag::max_block_output(r.input.size()));
-    parendiag::block_state state;
-    const auto progress = parendiag::convert_block(r.input, true, state, output);
-    const auto expected = r.output.empty() ? r.input : r.output;
-    EXPECT_EQ(progress.consumed, r.input.size());
-    EXPECT_EQ(std::string(output.data(), progress.produced), std::string(expected));
-    EXPECT_EQ(progress.error_seen, parendiag::is_error(r.result));
+    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), r.kind == error};
+    EXPECT_EQ(convert_in_reads(r.input, {r.input.size() + 1}), expected);
+    EXPECT_EQ(convert_in_reads(r.input, {1}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
-TEST(convert_line, keeps_nothing_between_calls)
+// Lines longer than a piece, as whole streams: only the first piece of a
+// line is decided; the rest is text.
+struct stream_row {
+    const char* name;
+    std::string input;
+    std::string output;
+    bool error;
+};
+
+void PrintTo(const stream_row& r, std::ostream* os)
 {
-    parendiag::rewrite_buffer rewrite;
-    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", rewrite);
-    EXPECT_EQ(first.result, error);
-    const auto second = parendiag::convert_line("b:1:x", rewrite);
-    EXPECT_EQ(second.text, "b(1): x");
-    EXPECT_EQ(second.result, error);
+    *os << r.name;
 }
 
-TEST(convert_line, leaves_overlong_input_alone)
+const stream_row stream_rows[] = {
+    {"piece_past_the_longest_rewrite", longest_line + "7", longest_rewrite + "7", true},
+    {"long_diagnostic_rest_is_text", "a.c:12:" + std::string(299, 'x') + "\n",
+     "a.c(12): " + std::string(299, 'x') + "\n", true},
+    {"second_piece_is_never_a_diagnostic", std::string(299, 'x') + "b.c:1: error: x\nc.c:2: warning: w\n",
+     std::string(299, 'x') + "b.c:1: error: x\nc.c(2):  warning: w\n", false},
+    {"tool_error_in_second_piece", std::string(299, 'x') + "make: *** [all] Error 1\n",
+     std::string(299, 'x') + "make: *** [all] Error 1\n", false},
+};
+
+class long_lines : public testing::TestWithParam<stream_row> {};
+
+TEST_P(long_lines, only_the_first_piece_is_decided)
 {
-    const std::string overlong = "a.c:12:" + std::string(parendiag::max_line_length, 'x');
-    parendiag::rewrite_buffer rewrite;
-    const auto converted = parendiag::convert_line(overlong, rewrite);
-    EXPECT_EQ(converted.result, unchanged);
-    EXPECT_EQ(converted.text, overlong);
+    const auto& r = GetParam();
+    const parendiag::testing::converted_stream expected{r.output, r.error};
+    EXPECT_EQ(convert_in_reads(r.input, {r.input.size()}), expected);
+    EXPECT_EQ(convert_in_reads(r.input, {7, 300, 1}), expected);
+    const auto modelled = parendiag::model::convert_stream(r.input);
+    EXPECT_EQ(modelled.output, r.output);
+    EXPECT_EQ(modelled.error, r.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(rows, long_lines, testing::ValuesIn(stream_rows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+
+TEST(convert_line, keeps_nothing_between_calls)
+{
+    std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> out{};
+    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", 16, out);
+    EXPECT_EQ(first.kind, error);
+    const std::string_view line = "b:1:x";
+    const auto second = parendiag::convert_line(line, 1, out);
+    EXPECT_EQ(std::string_view(out.data(), second.rewritten_size), "b(1): ");
+    EXPECT_EQ(line.substr(second.kept_from), "x");
+    EXPECT_EQ(second.kind, error);
 }
 
 TEST(is_line_number, accepts_digits_only)

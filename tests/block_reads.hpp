@@ -1,0 +1,66 @@
+// The conversion driven as the filter drives it: a line as the block
+// conversion hands it over, and a stream that arrives in reads of chosen
+// sizes, for the tests that hold them to the model.
+#pragma once
+
+#include "block_conversion.hpp"
+#include "line_conversion.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parendiag::testing {
+
+struct judged_line {
+    std::string text;
+    verdict kind;
+    bool rewritten;
+};
+
+// One piece through convert_line: the line as it is written, and its verdict.
+inline judged_line judge(std::string_view piece)
+{
+    std::vector<char> out(max_rewritten_size(piece.size()));
+    const auto converted = convert_line(piece, piece.find(':'), out);
+    if (converted.rewritten_size == 0)
+        return {std::string(piece), converted.kind, false};
+    auto text = std::string(out.data(), converted.rewritten_size);
+    text += piece.substr(converted.kept_from);
+    return {text, converted.kind, true};
+}
+
+struct converted_stream {
+    std::string output;
+    bool error_seen = false;
+
+    bool operator==(const converted_stream&) const = default;
+};
+
+// Each read brings the next of `reads` bytes (the last size repeats), and
+// what the conversion leaves stays at the start of the block.
+inline converted_stream convert_in_reads(std::string_view input, std::initializer_list<std::size_t> reads)
+{
+    converted_stream result;
+    std::string block;
+    std::vector<char> output(max_block_output(max_block_size));
+    block_state state;
+    auto size = reads.begin();
+    do {
+        const auto got = std::min({input.size(), max_block_size - block.size(), *size});
+        if (size + 1 != reads.end())
+            ++size;
+        block.append(input.substr(0, got));
+        input.remove_prefix(got);
+        const auto progress = convert_block(block, input.empty(), state, output);
+        result.output.append(output.data(), progress.produced);
+        result.error_seen = result.error_seen || progress.error_seen;
+        block.erase(0, progress.consumed);
+    } while (!input.empty());
+    return result;
+}
+
+} // namespace parendiag::testing

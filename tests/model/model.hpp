@@ -1,0 +1,179 @@
+// The rules once more, stated as plainly as the README states them, for
+// the tests and the fuzzers to hold the program to. Nothing here is shared
+// with the program but the names of its verdicts: a rule or a marker that
+// changes in one and not in the other makes them disagree.
+#pragma once
+
+#include "line_conversion.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parendiag::model {
+
+// The model's own lists. tests/markers_test.cpp compares them with the
+// program's, marker by marker.
+inline const std::vector<std::string> error_markers{"error:", "fatal error:"};
+inline const std::vector<std::string> note_markers{"note:", "required from ", "required by ",
+                                                   "recursively required ", "[ skipping "};
+inline const std::vector<std::string> tool_error_markers{" error:", " fatal error:", " *** "};
+inline const std::string warning_marker = "warning:";
+inline const std::string include_marker = " from ";
+
+// A physical line is read in pieces of this many characters at most.
+inline constexpr std::size_t piece_length = 299;
+
+struct line {
+    std::string text;
+    verdict kind = verdict::none;
+};
+
+namespace detail {
+
+constexpr auto npos = std::string_view::npos;
+
+inline std::string_view after_leading(std::string_view text, char c)
+{
+    while (!text.empty() && text.front() == c)
+        text.remove_prefix(1);
+    return text;
+}
+
+inline bool begins_with_one_of(std::string_view text, const std::vector<std::string>& markers)
+{
+    for (const auto& marker : markers) {
+        if (text.starts_with(marker))
+            return true;
+    }
+    return false;
+}
+
+inline bool all_digits(std::string_view text)
+{
+    return text.find_first_not_of("0123456789") == npos;
+}
+
+// Spaces, then a line number, "+++" or nothing, then " |"; with nothing,
+// the last of the spaces is the one before the bar.
+inline bool is_quoted_source(std::string_view piece)
+{
+    const auto indented = after_leading(piece, ' ');
+    auto rest = indented;
+    if (rest.starts_with("+++"))
+        rest.remove_prefix(3);
+    else
+        rest.remove_prefix(std::min(rest.find_first_not_of("0123456789"), rest.size()));
+    if (rest.size() == indented.size())
+        return rest.size() < piece.size() && rest.starts_with('|');
+    return rest.starts_with(" |");
+}
+
+// "C:\" or "c:/": a drive letter, whose colon belongs to the file name.
+inline bool starts_with_drive(std::string_view text)
+{
+    const auto letter = text.empty() ? '\0' : text[0];
+    return text.size() >= 3 && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) &&
+           text[1] == ':' && (text[2] == '\\' || text[2] == '/');
+}
+
+// After its spaces, and after a column ("12:") and the spaces behind it.
+inline std::string_view message_start(std::string_view message)
+{
+    message = after_leading(message, ' ');
+    const auto digits = std::min(message.find_first_not_of("0123456789"), message.size());
+    if (digits > 0 && message.substr(digits).starts_with(':'))
+        message = after_leading(message.substr(digits + 1), ' ');
+    return message;
+}
+
+inline verdict kind_of(std::string_view message)
+{
+    const auto start = message_start(message);
+    if (begins_with_one_of(start, error_markers))
+        return verdict::error;
+    if (message.find(warning_marker) != npos)
+        return verdict::warning;
+    if (begins_with_one_of(start, note_markers))
+        return verdict::note;
+    return verdict::error;
+}
+
+// What a dropped tail keeps: the line end, without which the next line
+// would be glued to this one.
+inline std::string line_end_of(std::string_view tail)
+{
+    if (tail.ends_with("\r\n"))
+        return "\r\n";
+    return tail.ends_with('\n') ? "\n" : "";
+}
+
+} // namespace detail
+
+// The first piece of a physical line: its text as written, and its verdict.
+inline line convert(std::string_view piece)
+{
+    using namespace detail;
+    const line as_read{std::string(piece)};
+    if (is_quoted_source(piece))
+        return as_read;
+
+    // The file field: after the leading colons, up to the next colon.
+    const auto rest = after_leading(piece, ':');
+    const auto file_end = rest.find(':', starts_with_drive(rest) ? 2 : 0);
+    if (file_end == npos)
+        return as_read;
+    const auto file = rest.substr(0, file_end);
+    const auto after_file = rest.substr(file_end + 1);
+
+    // The line-number field: after more colons, up to the next colon or the
+    // end. The message is what follows that colon.
+    const auto numbered = after_leading(after_file, ':');
+    const auto field_end = numbered.find(':');
+    const auto field = numbered.substr(0, field_end);
+    const auto message = field_end == npos ? std::string_view{} : numbered.substr(field_end + 1);
+    // The number: after its spaces, up to the next space; the rest of the
+    // field is dropped.
+    const auto trimmed = after_leading(field, ' ');
+    const auto number = trimmed.substr(0, trimmed.find(' '));
+    const auto tail = trimmed.substr(number.size());
+
+    if (!number.empty() && all_digits(number) && file.find(include_marker) == npos) {
+        auto text = std::string(file) + "(" + std::string(number) + "): " + std::string(message);
+        return {text + line_end_of(tail), kind_of(message)};
+    }
+    // A program's own error line: a name without blanks, then the marker.
+    if (file.find_first_of(" \t") == npos && begins_with_one_of(after_file, tool_error_markers))
+        return {as_read.text, verdict::error};
+    return as_read;
+}
+
+struct stream {
+    std::string output;
+    bool error = false;
+};
+
+// A whole input: each physical line cut into pieces, and only the piece
+// that starts a line converted; the rest of a long line is text.
+inline stream convert_stream(std::string_view input)
+{
+    stream result;
+    bool line_start = true;
+    while (!input.empty()) {
+        const auto line_feed = input.substr(0, piece_length).find('\n');
+        const auto length = line_feed == detail::npos ? std::min(input.size(), piece_length) : line_feed + 1;
+        const auto piece = input.substr(0, length);
+        input.remove_prefix(length);
+        if (line_start) {
+            const auto converted = convert(piece);
+            result.output += converted.text;
+            result.error = result.error || converted.kind == verdict::error;
+        } else {
+            result.output += piece;
+        }
+        line_start = piece.back() == '\n';
+    }
+    return result;
+}
+
+} // namespace parendiag::model
