@@ -19,9 +19,8 @@ for line in 'a.c(12):  error: x' 'C:\src\a.c(12):  error: x' 'a.c:12: error: x' 
     '$(CXX) $(CXXFLAGS) -fno-show-column -c $< -o $@ 2>&1 | parendiag'; do
     if grep -qxF -- "$line" "$work/text"; then pass "example: $line"; else fail example "no line \"$line\""; fi
 done
-# The markers' own spaces show inside the quotes.
-for quoted in '“ from ”' '“required from ”' '“required by ”' '“recursively required ”' '“[ skipping ”' \
-    '“ error:”' '“ *** ”'; do
-    if grep -qF -- "${quoted}" "$work/text"; then pass "quoted: $quoted"; else fail quoted "\"$quoted\" stretched or missing"; fi
-done
+# The marker's own spaces show inside the quotes (tests/documents.sh holds
+# the lists' markers to the program's).
+quoted='“ from ”'
+if grep -qF -- "$quoted" "$work/text"; then pass "quoted: $quoted"; else fail quoted "\"$quoted\" stretched or missing"; fi
 finish

@@ -1,0 +1,149 @@
+// Made from the program's lists: every marker, in every shape of line,
+// through convert_line and through the block conversion cut at every
+// offset, is judged as its list says, so that a marker added to a list is
+// followed by construction. The lists are then held to the model's, marker
+// by marker, and a marker that is in one and not in the other is named
+// with the places that must list it too.
+#include "block_reads.hpp"
+#include "line_conversion.hpp"
+#include "model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using parendiag::verdict;
+
+// A line made of `before`, the marker, then `after`; the rewritten line
+// begins with `rewritten` instead of `before`, or is the line itself.
+struct shape {
+    const char* name;
+    std::string_view before;
+    std::string_view rewritten;
+    std::string_view after;
+};
+
+// Where a message marker stands: after the line number, with a column or
+// without, in a file on a drive, and on the last line of the input.
+constexpr std::array message_shapes = {
+    shape{"no_column", "a.c:3: ", "a.c(3):  ", " x\n"},
+    shape{"column", "a.c:3:5: ", "a.c(3): 5: ", " x\n"},
+    shape{"drive", "C:\\src\\a.c:3:5: ", "C:\\src\\a.c(3): 5: ", " x\n"},
+    shape{"last_line", "a.c:3: ", "a.c(3):  ", " x"},
+};
+
+// Where a tool error's marker stands: after a program's name.
+constexpr std::array tool_shapes = {
+    shape{"name", "collect2:", "", " ld returned 1 exit status\n"},
+    shape{"path_on_drive", "C:\\mingw\\bin\\ld.exe:", "", " x\n"},
+    shape{"last_line", "make:", "", " x"},
+};
+
+// Where the include marker stands: in an include trace and its continuation.
+constexpr std::array include_shapes = {
+    shape{"trace", "In file included", "", "a.h:3:\n"},
+    shape{"continuation", "                ", "", "c.c:9:\n"},
+};
+
+struct expectation {
+    verdict kind;
+    bool rewritten;
+};
+
+void expect_judged(const std::string& line, const shape& where, expectation want)
+{
+    SCOPED_TRACE(std::string(where.name) + ": \"" + line + "\"");
+    const auto converted = parendiag::testing::judge(line);
+    EXPECT_EQ(converted.kind, want.kind);
+    const auto expected_text =
+        want.rewritten ? std::string(where.rewritten) + line.substr(where.before.size()) : line;
+    EXPECT_EQ(converted.text, expected_text);
+
+    const parendiag::testing::converted_stream expected{expected_text, want.kind == verdict::error};
+    for (std::size_t cut = 1; cut <= line.size(); ++cut)
+        EXPECT_EQ(parendiag::testing::convert_in_reads(line, {cut, line.size()}), expected)
+            << "cut at " << cut;
+}
+
+template <std::size_t count, std::size_t shapes>
+void expect_each(const std::array<std::string_view, count>& markers, const std::array<shape, shapes>& where,
+                 std::string_view between, expectation want)
+{
+    for (const auto marker : markers) {
+        for (const auto& at : where)
+            expect_judged(std::string(at.before) + std::string(between) + std::string(marker) +
+                              std::string(at.after),
+                          at, want);
+    }
+}
+
+TEST(markers, error_markers_make_an_error_whatever_follows)
+{
+    expect_each(parendiag::error_markers, message_shapes, "", {verdict::error, true});
+    for (const auto marker : parendiag::error_markers) {
+        const auto quoting = std::string(marker) + " see " + std::string(parendiag::warning_marker);
+        expect_each(std::array{std::string_view{quoting}}, message_shapes, "", {verdict::error, true});
+    }
+}
+
+TEST(markers, note_markers_make_a_note)
+{
+    expect_each(parendiag::note_markers, message_shapes, "", {verdict::note, true});
+}
+
+TEST(markers, warning_marker_anywhere_makes_a_warning)
+{
+    const std::array markers{parendiag::warning_marker};
+    expect_each(markers, message_shapes, "", {verdict::warning, true});
+    expect_each(markers, message_shapes, "unused x ", {verdict::warning, true});
+    for (const auto note : parendiag::note_markers)
+        expect_each(markers, message_shapes, std::string(note) + "x ", {verdict::warning, true});
+}
+
+TEST(markers, tool_error_markers_make_an_error_of_a_line_left_as_it_is)
+{
+    expect_each(parendiag::tool_error_markers, tool_shapes, "", {verdict::error, false});
+}
+
+TEST(markers, include_marker_leaves_a_line_as_it_is)
+{
+    const std::array markers{parendiag::include_marker};
+    expect_each(markers, include_shapes, "", {verdict::none, false});
+}
+
+template <std::size_t count>
+void expect_same_markers(const char* list, const std::array<std::string_view, count>& program,
+                         const std::vector<std::string>& model)
+{
+    for (const auto marker : program) {
+        EXPECT_NE(std::find(model.begin(), model.end(), marker), model.end())
+            << list << ": \"" << marker
+            << "\" is in src/line_conversion.hpp but not in the model's list in tests/model/model.hpp;"
+               " name it there, in the README and in the manual page too";
+    }
+    for (const auto& marker : model) {
+        EXPECT_NE(std::find(program.begin(), program.end(), marker), program.end())
+            << list << ": \"" << marker
+            << "\" is in the model's list in tests/model/model.hpp but not in src/line_conversion.hpp";
+    }
+}
+
+TEST(markers, lists_agree_with_the_model)
+{
+    expect_same_markers("error_markers", parendiag::error_markers, parendiag::model::error_markers);
+    expect_same_markers("note_markers", parendiag::note_markers, parendiag::model::note_markers);
+    expect_same_markers("tool_error_markers", parendiag::tool_error_markers,
+                        parendiag::model::tool_error_markers);
+    expect_same_markers("warning_marker", std::array{parendiag::warning_marker},
+                        std::vector{parendiag::model::warning_marker});
+    expect_same_markers("include_marker", std::array{parendiag::include_marker},
+                        std::vector{parendiag::model::include_marker});
+}
+
+} // namespace
