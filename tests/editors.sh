@@ -72,14 +72,31 @@ for cxx in "${compilers[@]}"; do
     done
 done
 
-# Lines no compiler here prints: a note that holds "warning:", so is a
-# warning; a message that names another file(LINE):, which must not be
-# taken for the file; the assembler's "Warning:", an error to the filter.
+# Lines no compiler here prints: the edge cases of the kinds (a marker
+# with a capital, without its colon, not at the start, after a second
+# number; "warning:" after another marker), a message that names another
+# file(LINE):, which must not be taken for the file, a lower-case drive,
+# and quoted lines that hold the converted form, with and without gcc's
+# gutter.
 cat >"$work/raw/fixture" <<'EOF'
-warnings_only.cpp:3:5: note: in expansion of macro 'CHECK', which reads warning: x
+warnings_only.cpp:3: Warning: empty body
+warnings_only.cpp:3: error near warning: x
+warnings_only.cpp:3: errors: warning: y
+warnings_only.cpp:3: fatal error: warning: x
+warnings_only.cpp:3: note: unused warning: x
+warnings_only.cpp:3:warning: w
+warnings_only.cpp:3: warning unused
+warnings_only.cpp:12: 5 note: x
+warnings_only.cpp:12: see note: x
+warnings_only.cpp:12: Note: x
+warnings_only.cpp:12: required fromage
+warnings_only.cpp:1:2:3: note: x
+warnings_only.cpp:12:: note: x
 warnings_only.cpp:6:19: note: see syntax_error.cpp(3): error: x
 warnings_only.cpp:7: note: see syntax_error.cpp(3): 4: warning: x
-link_error.cpp:3: Warning: end of file not at end of a line; newline inserted
+c:/src/warnings_only.cpp:12:5: warning: w
+    4 |     f(); // warnings_only.cpp(3): error: x
+    f(); // warnings_only.cpp(3): error: x
 EOF
 "$program" <"$work/raw/fixture" >"$work/logs/fixture"
 
@@ -108,7 +125,7 @@ fi
 # file, line, column (- for none) and kind, tab-separated, as the editors'
 # runners print them.
 names=$(printf '%s|' *.cpp *.h)
-diagnostic="^((C:\\\\my work\\\\|C:/work/|[^ :]*/)?(${names%|})):([0-9]+):(([0-9]+):)?(.*)$"
+diagnostic="^(([A-Za-z]:[\\/][^:]*[\\/]|[^ :]*/)?(${names%|})):([0-9]+):(([0-9]+):)?(.*)$"
 cd "$work/logs" || exit 2
 logs=(*)
 for name in "${logs[@]}"; do
