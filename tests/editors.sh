@@ -155,9 +155,9 @@ for wanted in error warning info; do
     grep -q $'\t'"$wanted\$" "$work/want" || fail logs "no line of kind $wanted"
 done
 grep -q $'\t-\t[a-z]*$' "$work/want" || fail logs "no line without a column"
-grep -q $'\t[0-9]*\t[a-z]*$' "$work/want" || fail logs "no line with a column"
+grep -qE $'\t[0-9]+\t[a-z]+$' "$work/want" || fail logs "no line with a column"
 grep -qF 'C:\my work' "$work/want" || fail logs "no line on drive C: with a blank in its path"
-grep -q '^[^ ]*  *[0-9]* |' "${logs[@]}" || fail logs "no quoted source line"
+grep -q '^  *[0-9]* |' "${logs[@]}" || fail logs "no quoted source line"
 
 # check EDITOR GOT: every wanted line read right, no other line read but an
 # include trace or make's error line as info. Sets read_right to how many
