@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# The editor set-up files of examples/ in the editors themselves: Emacs and
+# Vim in batch mode, and VS Code's problem matchers run by node, whose
+# regular expressions are VS Code's. They read the filter's output of real
+# GCC and Clang logs: for every converted line, the file, line, column and
+# kind each editor took must be those of the compiler's line, and no other
+# line may be taken for anything but info on an include trace or on make's
+# error line (as Emacs reads them): a quoted source line for nothing at all.
+# Usage: editors.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$(dirname "$here")/examples
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
+needs make make
+export LC_ALL=C.UTF-8
+
+compilers=()
+for compiler in g++:g++ clang++:clang; do
+    if command -v "${compiler%:*}" >/dev/null; then
+        compilers+=("${compiler%:*}")
+    else
+        note_skipped "editors.${compiler%:*}" "${compiler%:*} not found" "apt-get install ${compiler#*:}"
+    fi
+done
+((${#compilers[@]})) || skip "no C++ compiler found" "apt-get install g++"
+command -v emacs >/dev/null || command -v vim >/dev/null || command -v node >/dev/null ||
+    skip "no editor found" "apt-get install emacs-nox vim-nox nodejs"
+
+mkdir -p "$work/raw" "$work/logs"
+cd "$here/real" || exit 2
+
+# log NAME COMMAND...: the command's output, and the filter's output of it.
+log() {
+    local name=$1
+    shift
+    "$@" >"$work/raw/$name" 2>&1
+    "$program" <"$work/raw/$name" >"$work/logs/$name"
+}
+
+# log_drive NAME FOLDER COMMAND...: the same, as a Windows build prints it,
+# with this folder's absolute path replaced by FOLDER, on drive C:.
+log_drive() {
+    local name=$1 folder=$2
+    shift 2
+    "$@" 2>&1 | perl -pe 'BEGIN { ($from, $to) = splice @ARGV, 0, 2 } s/\Q$from\E/$to/g' \
+        "$PWD/" "$folder${folder:2:1}" >"$work/raw/$name"
+    "$program" <"$work/raw/$name" >"$work/logs/$name"
+}
+
+sources=(syntax_error warnings_only warnings_with_notes include_chain template_error template_context
+    error_quoting_warning quoted_times)
+warnings=(-Wall -Wextra -Wshadow)
+for cxx in "${compilers[@]}"; do
+    # The optimisers' reports: "optimized:" and "missed:", or "remark:".
+    remarks=(-O2 -fopt-info-optimized -fopt-info-vec-missed)
+    [[ $cxx == clang++ ]] && remarks=(-O2 -Rpass=inline -Rpass=loop-unroll)
+    for column in show-column no-show-column; do
+        flags=("${warnings[@]}")
+        [[ $column == no-show-column ]] && flags+=(-fno-show-column)
+        for source in "${sources[@]}"; do
+            log "$cxx.$column.$source" "$cxx" "${flags[@]}" -c "$source.cpp" -o /dev/null
+            log_drive "$cxx.$column.backslash.$source" 'C:\my work' \
+                "$cxx" "${flags[@]}" -c "$PWD/$source.cpp" -o /dev/null
+            log_drive "$cxx.$column.slash.$source" 'C:/work' "$cxx" "${flags[@]}" -c "$PWD/$source.cpp" -o /dev/null
+        done
+        log "$cxx.$column.remarks" "$cxx" "${flags[@]}" "${remarks[@]}" -c warnings_only.cpp -o /dev/null
+        # With -g the linker names the file, absolute, and the line.
+        log "$cxx.$column.link_error" "$cxx" "${flags[@]}" -g link_error.cpp -o "$work/a.out"
+        log "$cxx.$column.make_rule" make --no-print-directory -f failing.mk CXX="$cxx ${flags[*]}"
+    done
+done
+
+# Lines no compiler here prints: the edge cases of the kinds (a marker
+# with a capital, without its colon, not at the start, after a second
+# number; "warning:" after another marker), a message that names another
+# file(LINE):, which must not be taken for the file, a lower-case drive,
+# and quoted lines that hold the converted form, with and without gcc's
+# gutter.
+cat >"$work/raw/fixture" <<'EOF'
+warnings_only.cpp:3: Warning: empty body
+warnings_only.cpp:3: error near warning: x
+warnings_only.cpp:3: errors: warning: y
+warnings_only.cpp:3: fatal error: warning: x
+warnings_only.cpp:3: note: unused warning: x
+warnings_only.cpp:3:warning: w
+warnings_only.cpp:3: warning unused
+warnings_only.cpp:12: 5 note: x
+warnings_only.cpp:12: see note: x
+warnings_only.cpp:12: Note: x
+warnings_only.cpp:12: required fromage
+warnings_only.cpp:1:2:3: note: x
+warnings_only.cpp:12:: note: x
+warnings_only.cpp:6:19: note: see syntax_error.cpp(3): error: x
+warnings_only.cpp:7: note: see syntax_error.cpp(3): 4: warning: x
+c:/src/warnings_only.cpp:12:5: warning: w
+    4 |     f(); // warnings_only.cpp(3): error: x
+    f(); // warnings_only.cpp(3): error: x
+EOF
+"$program" <"$work/raw/fixture" >"$work/logs/fixture"
+
+# VS Code's task as it runs it: its command, in a workspace with a
+# Makefile, with the filter on PATH. The build fails, and so must the task.
+if command -v node >/dev/null; then
+    mkdir -p "$work/bin" "$work/workspace"
+    ln -s "$program" "$work/bin/parendiag"
+    cp warnings_with_notes.cpp syntax_error.cpp "$work/workspace"
+    cat >"$work/workspace/Makefile" <<'EOF'
+all:
+	$(CXX) -Wall -Wextra -Wshadow -c warnings_with_notes.cpp -o /dev/null
+	$(CXX) -c syntax_error.cpp -o /dev/null
+EOF
+    mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json")
+    export CXX=${compilers[0]}
+    (cd "$work/workspace" && make) >"$work/raw/vscode_task" 2>&1
+    status=0
+    (cd "$work/workspace" && PATH=$work/bin:$PATH "${task[@]}") >"$work/logs/vscode_task" 2>&1 || status=$?
+    if ((status == 0)); then fail vscode_task "the build failed, the task did not"; else pass "vscode_task (status $status)"; fi
+fi
+
+# What each converted line must be read as: the compiler's line names a
+# source of real/ (by its name, a path, or a path on drive C:), a line and
+# perhaps a column; its kind is the filter's. One line each, LOG:LINE, then
+# file, line, column (- for none) and kind, tab-separated, as the editors'
+# runners print them.
+names=$(printf '%s|' *.cpp *.h)
+diagnostic="^(([A-Za-z]:[\\/][^:]*[\\/]|[^ :]*/)?(${names%|})):([0-9]+):(([0-9]+):)?(.*)$"
+cd "$work/logs" || exit 2
+logs=(*)
+for name in "${logs[@]}"; do
+    n=0
+    while IFS= read -r line; do
+        n=$((n + 1))
+        [[ $line =~ $diagnostic ]] || continue
+        file=${BASH_REMATCH[1]} number=${BASH_REMATCH[4]} column=${BASH_REMATCH[6]:--}
+        message=${BASH_REMATCH[7]}
+        message=${message#"${message%%[! ]*}"}
+        if [[ $message == error:* || $message == "fatal error:"* ]]; then
+            kind=error
+        elif [[ $message == *warning:* ]]; then
+            kind=warning
+        elif [[ $message =~ ^(note:|remark:|optimized:|missed:|required\ from\ |required\ by\ |recursively\ required\ |\[\ skipping\ ) ]]; then
+            kind=info
+        else
+            kind=error
+        fi
+        printf '%s:%d\t%s\t%s\t%s\t%s\n' "$name" "$n" "$file" "$number" "$column" "$kind"
+    done <"$work/raw/$name"
+done >"$work/want"
+
+# The logs must hold every kind, with and without the column, on drive C:
+# too: a compiler that printed less would leave a case untested.
+for wanted in error warning info; do
+    grep -q $'\t'"$wanted\$" "$work/want" || fail logs "no line of kind $wanted"
+done
+grep -q $'\t-\t[a-z]*$' "$work/want" || fail logs "no line without a column"
+grep -qE $'\t[0-9]+\t[a-z]+$' "$work/want" || fail logs "no line with a column"
+grep -qF 'C:\my work' "$work/want" || fail logs "no line on drive C: with a blank in its path"
+grep -q '^  *[0-9]* |' "${logs[@]}" || fail logs "no quoted source line"
+
+# check EDITOR GOT: every wanted line read right, no other line read but an
+# include trace or make's error line as info. Sets read_right to how many
+# were read right.
+check() {
+    local editor=$1 got=$2 before=$failures right=0
+    local -A took=() wanted=()
+    local where rest
+    # A file named ./x is x.
+    while IFS=$'\t' read -r where rest; do
+        rest=${rest#./}
+        took[$where]+="${took[$where]:+ and }$rest"
+    done <"$got"
+    while IFS=$'\t' read -r where rest; do
+        rest=${rest#./}
+        wanted[$where]=1
+        if [[ ${took[$where]:-} == "$rest" ]]; then
+            right=$((right + 1))
+        else
+            fail "$editor.$where" "read as ${took[$where]:-nothing}, not as $rest: $(sed -n "${where##*:}p" "${where%:*}")"
+        fi
+    done <"$work/want"
+    for where in "${!took[@]}"; do
+        [[ -n ${wanted[$where]:-} ]] && continue
+        local line
+        line=$(sed -n "${where##*:}p" "${where%:*}" 2>/dev/null)
+        if [[ ${took[$where]} != *$'\tinfo' || ${took[$where]} == *" and "* || ! $line =~ ^(In\ file\ included\ from\ |\ +from\ |make:\ \*\*\*\ ) ]]; then
+            fail "$editor.$where" "not a converted diagnostic, read as ${took[$where]}: $line"
+        fi
+    done
+    [[ $failures == "$before" ]] && pass "$editor ($right lines read right)"
+    read_right=$right
+}
+
+wanted_lines=$(wc -l <"$work/want")
+# figure EDITOR WITHOUT_SETUP: what the editor reads with no set-up file.
+figure() {
+    echo "$1: $read_right of $wanted_lines converted lines read right; with no set-up file, $2"
+}
+
+# before COMMAND...: how many wanted lines the command's output reads right.
+before() {
+    "$@" 2>&1 | sed $'s|\t\\./|\t|' >"$work/bare"
+    sed $'s|\t\\./|\t|' "$work/want" | grep -cxFf - "$work/bare"
+}
+
+if command -v emacs >/dev/null; then
+    emacs --batch -Q -l "$examples/parendiag.el" -l "$here/editors.el" "${logs[@]}" >"$work/emacs" 2>&1 ||
+        fail emacs "exit status $?"
+    check emacs "$work/emacs"
+    figure "emacs $(emacs --batch -Q --eval '(princ emacs-version)')" \
+        "$(before emacs --batch -Q -l "$here/editors.el" "${logs[@]}")"
+else
+    note_skipped emacs "emacs not found" "apt-get install emacs-nox"
+fi
+
+if command -v vim >/dev/null; then
+    vim -es -u NONE -i NONE -S "$examples/parendiag.vim" -S "$here/editors.vim" "${logs[@]}" >"$work/vim" 2>&1 ||
+        fail vim "exit status $?"
+    check vim "$work/vim"
+    figure "vim $(vim --version | sed -n '1s/^VIM - Vi IMproved \([^ ]*\).*/\1/p')" \
+        "$(before vim -es -u NONE -i NONE -S "$here/editors.vim" "${logs[@]}")"
+else
+    note_skipped vim "vim not found" "apt-get install vim-nox"
+fi
+
+if command -v node >/dev/null; then
+    node "$here/editors.js" "$examples/tasks.json" "${logs[@]}" >"$work/vscode" 2>&1 ||
+        fail vscode "exit status $?"
+    check vscode "$work/vscode"
+    cat >"$work/mscompile.json" <<'EOF'
+{"tasks": [{"problemMatcher": "$msCompile"}]}
+EOF
+    figure "VS Code's matchers in node $(node --version)" \
+        "$(before node "$here/editors.js" "$work/mscompile.json" "${logs[@]}") (\$msCompile)"
+else
+    note_skipped vscode "node not found" "apt-get install nodejs"
+fi
+
+finish
