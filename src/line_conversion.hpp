@@ -34,9 +34,11 @@ inline constexpr std::string_view warning_marker = "warning:";
 // whatever it goes on to quote ("error: #error see warning: below").
 inline constexpr auto error_markers = marker_list("error:", "fatal error:");
 // What a message begins with, after its column, when it only explains
-// another diagnostic.
+// another diagnostic, or reports what the optimiser did (clang's -Rpass,
+// gcc's -fopt-info).
 inline constexpr auto note_markers =
-    marker_list("note:", "required from ", "required by ", "recursively required ", "[ skipping ");
+    marker_list("note:", "required from ", "required by ", "recursively required ", "[ skipping ",
+                "remark:", "optimized:", "missed:");
 // What follows the colon after a program's own name when it reports its own
 // failure: "collect2: error: ld returned 1 exit status", "make: *** [all] Error 1".
 inline constexpr auto tool_error_markers = marker_list(" error:", " fatal error:", " *** ");

@@ -15,8 +15,9 @@ namespace parendiag::model {
 // The model's own lists. tests/markers_test.cpp compares them with the
 // program's, marker by marker.
 inline const std::vector<std::string> error_markers{"error:", "fatal error:"};
-inline const std::vector<std::string> note_markers{"note:", "required from ", "required by ",
-                                                   "recursively required ", "[ skipping "};
+inline const std::vector<std::string> note_markers{
+    "note:",       "required from ", "required by ", "recursively required ",
+    "[ skipping ", "remark:",        "optimized:",   "missed:"};
 inline const std::vector<std::string> tool_error_markers{" error:", " fatal error:", " *** "};
 inline const std::string warning_marker = "warning:";
 inline const std::string include_marker = " from ";
