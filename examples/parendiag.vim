@@ -22,6 +22,8 @@ for [s:type, s:marker] in s:kinds
     call add(s:formats, '%' . s:type . '%\C' . s:place . '%\s%#%\%%(' . s:marker . '%\)%\@=%m')
   endfor
 endfor
+" Nor is a line of the colon form that the filter left as it was.
+call add(s:formats, '%-G%f:%l:%m')
 let s:formats = join(s:formats, ',')
 if stridx(&errorformat, s:formats) < 0
   let &errorformat = s:formats . ',' . &errorformat

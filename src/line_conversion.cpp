@@ -59,7 +59,8 @@ public:
     {
         shifts_.fill(static_cast<unsigned char>(marker.size()));
         for (std::size_t i = 0; i + 1 < marker.size(); ++i)
-            shifts_[static_cast<unsigned char>(marker[i])] = static_cast<unsigned char>(marker.size() - 1 - i);
+            shifts_[static_cast<unsigned char>(marker[i])] =
+                static_cast<unsigned char>(marker.size() - 1 - i);
     }
 
     bool found_in(std::string_view text) const
@@ -111,22 +112,14 @@ first_field first_field_of(std::string_view line, std::size_t first_colon)
     return {begin, line.find(':', drive ? begin + 2 : begin)};
 }
 
-// The line number, with the spaces before it skipped: it ends at the
-// first space, and the rest of its field is dropped, but for the line end
-// that the field may hold, without which the next line would join this one.
+// The line-number field, after more colons, up to the next colon or the
+// line's end: with the spaces around it trimmed, digits alone. Any other
+// text in it ("Read : 8 MiB", "CMakeLists.txt:2 (message):") makes the
+// line no diagnostic, so that no text is ever lost.
 struct line_number {
     std::string_view digits;
     std::size_t message; // just past the colon that ends the field; the line's end when none does
-    std::size_t kept;    // what is written as read after "): ": the message, or that line end
 };
-
-// Where the line end begins, in a line whose end a dropped tail holds.
-std::size_t line_end_of(std::string_view line)
-{
-    if (line.ends_with("\r\n"))
-        return line.size() - 2;
-    return line.ends_with('\n') ? line.size() - 1 : line.size();
-}
 
 std::optional<line_number> line_number_of(std::string_view line, std::size_t field)
 {
@@ -134,14 +127,10 @@ std::optional<line_number> line_number_of(std::string_view line, std::size_t fie
     auto end = start;
     while (end < line.size() && is_digit(line[end]))
         ++end;
-    const auto digits = slice(line, start, end);
-    if (digits.empty() || (end < line.size() && line[end] != ':' && line[end] != ' '))
+    const auto field_end = skip(line, end, ' ');
+    if (end == start || (field_end < line.size() && line[field_end] != ':'))
         return std::nullopt;
-    if (end == line.size() || line[end] == ':')
-        return line_number{digits, std::min(end + 1, line.size()), std::min(end + 1, line.size())};
-    const auto field_end = std::min(line.find(':', end), line.size());
-    const auto message = std::min(field_end + 1, line.size());
-    return line_number{digits, message, field_end == line.size() ? line_end_of(line) : message};
+    return line_number{slice(line, start, end), std::min(field_end + 1, line.size())};
 }
 
 // What a message begins with, after its spaces and its column ("12:"), if
@@ -246,7 +235,7 @@ converted_line convert_line(std::string_view line, std::size_t first_colon, std:
     // Neither an include trace nor the user's code, whatever it holds, is
     // a diagnostic; nor is the code a program's error line.
     if (number && !include_search.found_in(file_name) && !is_quoted_source(line))
-        return {classify(rest_of(line, number->message)), rewrite(file_name, *number, out), number->kept};
+        return {classify(rest_of(line, number->message)), rewrite(file_name, *number, out), number->message};
     return {is_tool_error(line, file) && !is_quoted_source(line) ? verdict::error : verdict::none};
 }
 

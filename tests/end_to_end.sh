@@ -124,7 +124,9 @@ group_statuses() {
         'a.c(1):  warning: w\nb.c(2):  error: e\nc.c(3):  warning: v\ndone\n'
     run_case last_line_without_line_feed 1 'x\na.c:7: e' 'x\na.c(7):  e'
     run_case last_line_number_only 1 'a.c:7' 'a.c(7): '
-    run_case dropped_tail_keeps_line_end 1 'a.c:12 text\nnext\n' 'a.c(12): \nnext\n'
+    # Text after the line number: no diagnostic, and no text lost.
+    run_case text_after_number 0 'a.c:12 text\nRead : 8 MiB ==> 45.55%\nnext\n' \
+        'a.c:12 text\nRead : 8 MiB ==> 45.55%\nnext\n'
     # A failed link or make names no line: the program's own error line tells.
     local link='/usr/bin/ld: l.o: in function `main'"'"':\nl.cpp:(.text+0x5): undefined reference to `f()'"'"'\n'
     run_case failed_link 1 "${link}collect2: error: ld returned 1 exit status\n" \
@@ -162,7 +164,7 @@ group_bytes() {
     run_case nul_bytes_kept 1 'a.c:12:x\0yz\n\0\nb.c:3: warning: w\0\n' \
         'a.c(12): x\0yz\n\0\nb.c(3):  warning: w\0\n'
     run_case carriage_returns 1 'a.c:12:x\r\na.c:12 y\r\nlone\rcr\nend\r' \
-        'a.c(12): x\r\na.c(12): \r\nlone\rcr\nend\r'
+        'a.c(12): x\r\na.c:12 y\r\nlone\rcr\nend\r'
     run_case high_bytes 1 '\x80\xff:1:\xe9t\xe9\n\xc3\xa9:x\n' '\x80\xff(1): \xe9t\xe9\n\xc3\xa9:x\n'
     if [[ $text_mode == 0 ]]; then
         run_case ctrl_z_is_ordinary 1 'a.c:1:x\x1ay\n\x1a\n' 'a.c(1): x\x1ay\n\x1a\n'
@@ -189,7 +191,7 @@ group_bad_input() {
 
     run_case cr_without_lf 1 '\r\r\ra.c:1:x\rb.c:2 y\r' '\r\r\ra.c(1): x\rb.c:2 y\r'
     run_case nul_in_every_field 1 '\0a:12:\0m\0\n\0:\0:\0\na.c:1\0:x\na\0b: 3 \0:\0\n' \
-        '\0a(12): \0m\0\n\0:\0:\0\na.c:1\0:x\na\0b(3): \0\n'
+        '\0a(12): \0m\0\n\0:\0:\0\na.c:1\0:x\na\0b: 3 \0:\0\n'
 }
 
 # Many blocks of output, each line of input rewritten.
@@ -423,7 +425,7 @@ group_text_mode() {
 
     printf 'a.c:1: warning: w\nb.c:2 x\nplain\nc.c:3:e\n' >"$work/lf"
     perl -pe 's/\n/\r\n/' "$work/lf" >"$work/crlf"
-    printf 'a.c(1):  warning: w\nb.c(2): \nplain\nc.c(3): e\n' >"$work/expected"
+    printf 'a.c(1):  warning: w\nb.c:2 x\nplain\nc.c(3): e\n' >"$work/expected"
     run_file_case lf_line_ends 1 "$work/lf" "$work/expected"
     run_file_case crlf_line_ends 1 "$work/crlf" "$work/expected"
 

@@ -100,15 +100,6 @@ inline verdict kind_of(std::string_view message)
     return verdict::error;
 }
 
-// What a dropped tail keeps: the line end, without which the next line
-// would be glued to this one.
-inline std::string line_end_of(std::string_view tail)
-{
-    if (tail.ends_with("\r\n"))
-        return "\r\n";
-    return tail.ends_with('\n') ? "\n" : "";
-}
-
 } // namespace detail
 
 // The first piece of a physical line: its text as written, and its verdict.
@@ -133,15 +124,14 @@ inline line convert(std::string_view piece)
     const auto field_end = numbered.find(':');
     const auto field = numbered.substr(0, field_end);
     const auto message = field_end == npos ? std::string_view{} : numbered.substr(field_end + 1);
-    // The number: after its spaces, up to the next space; the rest of the
-    // field is dropped.
-    const auto trimmed = after_leading(field, ' ');
-    const auto number = trimmed.substr(0, trimmed.find(' '));
-    const auto tail = trimmed.substr(number.size());
+    // The number: the field without the spaces around it, digits alone.
+    auto number = after_leading(field, ' ');
+    while (number.ends_with(' '))
+        number.remove_suffix(1);
 
     if (!number.empty() && all_digits(number) && file.find(include_marker) == npos) {
-        auto text = std::string(file) + "(" + std::string(number) + "): " + std::string(message);
-        return {text + line_end_of(tail), kind_of(message)};
+        const auto text = std::string(file) + "(" + std::string(number) + "): " + std::string(message);
+        return {text, kind_of(message)};
     }
     // A program's own error line: a name without blanks, then the marker.
     if (file.find_first_of(" \t") == npos && begins_with_one_of(after_file, tool_error_markers))
