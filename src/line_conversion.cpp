@@ -191,9 +191,12 @@ std::size_t rewrite(std::string_view file, const line_number& number, std::span<
 // with a colon in it is never taken for one.
 bool is_tool_error(std::string_view line, first_field name)
 {
+    if (begins_with_any(line, tool_error_line_markers))
+        return true;
+    const auto marker = skip(line, name.colon + 1, ' ');
     const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto name_text = slice(line, name.begin, name.colon);
-    return begins_with_any(rest_of(line, name.colon + 1), tool_error_markers) &&
+    return marker != name.colon + 1 && begins_with_any(rest_of(line, marker), tool_error_markers) &&
            std::none_of(name_text.begin(), name_text.end(), is_blank);
 }
 

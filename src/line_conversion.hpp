@@ -39,9 +39,14 @@ inline constexpr auto error_markers = marker_list("error:", "fatal error:");
 inline constexpr auto note_markers =
     marker_list("note:", "required from ", "required by ", "recursively required ", "[ skipping ",
                 "remark:", "optimized:", "missed:");
-// What follows the colon after a program's own name when it reports its own
-// failure: "collect2: error: ld returned 1 exit status", "make: *** [all] Error 1".
-inline constexpr auto tool_error_markers = marker_list(" error:", " fatal error:", " *** ");
+// What follows the colon after a program's own name, and one or more
+// spaces, when it reports its own failure: "collect2: error: ld returned 1
+// exit status", "libtool:   error: cannot find the library", "make: ***
+// [all] Error 1".
+inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:", "*** ");
+// What the error lines of the build tools that name no program begin
+// with: Ninja's failed step, and each of CMake's errors.
+inline constexpr auto tool_error_line_markers = marker_list("FAILED: ", "CMake Error ", "CMake Error:");
 
 constexpr bool is_digit(char c)
 {

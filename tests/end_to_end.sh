@@ -132,6 +132,9 @@ group_statuses() {
     run_case failed_link 1 "${link}collect2: error: ld returned 1 exit status\n" \
         "${link}collect2: error: ld returned 1 exit status\n"
     run_case failed_make 1 'make: *** [Makefile:2: all] Error 1\n' 'make: *** [Makefile:2: all] Error 1\n'
+    # With one filter over a Ninja build and no pipefail, Ninja's line is the only signal.
+    run_case failed_ninja_step 1 'FAILED: gen.txt\nninja: build stopped: subcommand failed.\n' \
+        'FAILED: gen.txt\nninja: build stopped: subcommand failed.\n'
     run_case tool_warning 0 'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n' \
         'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n'
     # A quoted source line is the user's code, never a diagnostic.

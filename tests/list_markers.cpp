@@ -23,4 +23,5 @@ int main()
     print("Warnings", std::array{parendiag::warning_marker});
     print("Notes", parendiag::note_markers);
     print("Tool errors", parendiag::tool_error_markers);
+    print("Tool errors", parendiag::tool_error_line_markers);
 }

@@ -38,11 +38,19 @@ constexpr std::array message_shapes = {
     shape{"last_line", "a.c:3: ", "a.c(3):  ", " x"},
 };
 
-// Where a tool error's marker stands: after a program's name.
+// Where a tool error's marker stands: after a program's name and one or
+// more spaces.
 constexpr std::array tool_shapes = {
-    shape{"name", "collect2:", "", " ld returned 1 exit status\n"},
-    shape{"path_on_drive", "C:\\mingw\\bin\\ld.exe:", "", " x\n"},
-    shape{"last_line", "make:", "", " x"},
+    shape{"name", "collect2: ", "", " ld returned 1 exit status\n"},
+    shape{"spaces", "libtool:   ", "", " cannot find the library 'x'\n"},
+    shape{"path_on_drive", "C:\\mingw\\bin\\ld.exe: ", "", " x\n"},
+    shape{"last_line", "make: ", "", " x"},
+};
+
+// Where a build tool's error line marker stands: first in the line.
+constexpr std::array tool_line_shapes = {
+    shape{"line", "", "", "at CMakeLists.txt:3 (message):\n"},
+    shape{"last_line", "", "", "in a.c: x"},
 };
 
 // Where the include marker stands: in an include trace and its continuation.
@@ -109,6 +117,7 @@ TEST(markers, warning_marker_anywhere_makes_a_warning)
 TEST(markers, tool_error_markers_make_an_error_of_a_line_left_as_it_is)
 {
     expect_each(parendiag::tool_error_markers, tool_shapes, "", {verdict::error, false});
+    expect_each(parendiag::tool_error_line_markers, tool_line_shapes, "", {verdict::error, false});
 }
 
 TEST(markers, include_marker_leaves_a_line_as_it_is)
@@ -140,6 +149,8 @@ TEST(markers, lists_agree_with_the_model)
     expect_same_markers("note_markers", parendiag::note_markers, parendiag::model::note_markers);
     expect_same_markers("tool_error_markers", parendiag::tool_error_markers,
                         parendiag::model::tool_error_markers);
+    expect_same_markers("tool_error_line_markers", parendiag::tool_error_line_markers,
+                        parendiag::model::tool_error_line_markers);
     expect_same_markers("warning_marker", std::array{parendiag::warning_marker},
                         std::vector{parendiag::model::warning_marker});
     expect_same_markers("include_marker", std::array{parendiag::include_marker},

@@ -18,7 +18,8 @@ inline const std::vector<std::string> error_markers{"error:", "fatal error:"};
 inline const std::vector<std::string> note_markers{
     "note:",       "required from ", "required by ", "recursively required ",
     "[ skipping ", "remark:",        "optimized:",   "missed:"};
-inline const std::vector<std::string> tool_error_markers{" error:", " fatal error:", " *** "};
+inline const std::vector<std::string> tool_error_markers{"error:", "fatal error:", "*** "};
+inline const std::vector<std::string> tool_error_line_markers{"FAILED: ", "CMake Error ", "CMake Error:"};
 inline const std::string warning_marker = "warning:";
 inline const std::string include_marker = " from ";
 
@@ -133,8 +134,12 @@ inline line convert(std::string_view piece)
         const auto text = std::string(file) + "(" + std::string(number) + "): " + std::string(message);
         return {text, kind_of(message)};
     }
-    // A program's own error line: a name without blanks, then the marker.
-    if (file.find_first_of(" \t") == npos && begins_with_one_of(after_file, tool_error_markers))
+    // A program's own error line: a name without blanks, spaces, then the
+    // marker; or a build tool's, by its first words.
+    const auto after_spaces = after_leading(after_file, ' ');
+    const bool named = file.find_first_of(" \t") == npos && after_spaces.size() < after_file.size() &&
+                       begins_with_one_of(after_spaces, tool_error_markers);
+    if (named || begins_with_one_of(piece, tool_error_line_markers))
         return {as_read.text, verdict::error};
     return as_read;
 }
