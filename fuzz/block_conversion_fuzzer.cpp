@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         actual.append(output.data(), progress.produced);
         error_seen = error_seen || progress.error_seen;
         block.erase(0, progress.consumed);
-        // Only the start of a line whose first piece is not complete waits.
-        require(ended ? block.empty() : block.size() < parendiag::max_line_length);
+        // Only the start of a line whose judged start is not complete waits.
+        require(ended ? block.empty() : block.size() < parendiag::judged_length);
         if (ended)
             break;
     }

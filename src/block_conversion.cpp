@@ -100,7 +100,7 @@ char* put(char* out, const char* from, const char* to)
     return out + size;
 }
 
-// The rest of a line cut at max_line_length: text, passed on as it is.
+// The rest of a line past its judged start: text, passed on as it is.
 const char* skip_cut_line(const char* at, const char* end, line_position& position)
 {
     const char* lf = find_line_feed(at, end);
@@ -118,7 +118,8 @@ struct output_cursor {
     const char* copied;
 };
 
-// Hands a piece that holds a colon to the rules; gives its verdict.
+// Hands the judged start of a line that holds a colon to the rules; gives
+// its verdict.
 verdict decide(std::string_view piece, std::size_t first_colon, output_cursor& output)
 {
     // Written where the line would stand once the input before it is
@@ -135,12 +136,12 @@ verdict decide(std::string_view piece, std::size_t first_colon, output_cursor& o
     return line.kind;
 }
 
-// A first piece that the last call left waiting starts `input`, its first
-// `searched` bytes hold no line feed, and its end is still not known. The
-// new bytes are a few, often one: fewer than a call to memchr costs.
+// The start of a line that the last call left waiting starts `input`, its
+// first `searched` bytes hold no line feed, and its end is still not known.
+// The new bytes are a few, often one: fewer than a call to memchr costs.
 bool still_waiting(std::string_view input, bool input_ended, std::size_t searched)
 {
-    return searched != 0 && !input_ended && input.size() < max_line_length &&
+    return searched != 0 && !input_ended && input.size() < judged_length &&
            std::find(input.begin() + static_cast<std::ptrdiff_t>(searched), input.end(), '\n') == input.end();
 }
 
@@ -179,28 +180,28 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             continue;
         }
         const auto available = static_cast<std::size_t>(end - at);
-        const char* const limit = at + std::min(available, max_line_length);
+        const char* const limit = at + std::min(available, judged_length);
         const char* const colon = find_line_feed_or_colon(block, at, limit);
         if (colon != limit && *colon == '\n') {
             at = colon + 1; // the usual line: no colon, nothing to decide
             continue;
         }
         const char* const lf = find_line_feed(colon, limit);
-        if (lf == limit && available < max_line_length && !input_ended)
-            break; // its end is in input not read yet
-        const char* const piece_end = lf != limit ? lf + 1 : limit;
+        if (lf == limit && available < judged_length && !input_ended)
+            break; // its end, or the rest of its judged start, is in input not read yet
+        const char* const judged_end = lf != limit ? lf + 1 : limit;
         if (colon != limit) {
-            const std::string_view piece{at, static_cast<std::size_t>(piece_end - at)};
-            if (decide(piece, static_cast<std::size_t>(colon - at), output) == verdict::error)
+            const std::string_view judged{at, static_cast<std::size_t>(judged_end - at)};
+            if (decide(judged, static_cast<std::size_t>(colon - at), output) == verdict::error)
                 progress.error_seen = true;
         }
-        position = piece_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
-        at = piece_end;
+        position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
+        at = judged_end;
     }
 
     state.position = position;
-    // Only a piece that waits for its end stops the loop short of the end,
-    // and it holds no line feed.
+    // Only a line that waits for its end stops the loop short of the end,
+    // and what it has of it holds no line feed.
     state.searched = static_cast<std::size_t>(end - at);
     output.at = put(output.at, output.copied, at);
     progress.consumed = static_cast<std::size_t>(at - block);

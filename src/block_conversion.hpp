@@ -9,22 +9,22 @@
 namespace parendiag {
 
 // The most input that one call converts: what one read of the filter asks
-// for. The block must hold a whole piece beside what a read adds, or the
-// filter could neither finish a piece nor read more.
+// for. The block must hold the judged start of a line beside what a read
+// adds, or the filter could neither judge a line nor read more.
 inline constexpr std::size_t max_block_size = 4096;
-static_assert(max_block_size > max_line_length);
+static_assert(max_block_size >= judged_length && judged_length > max_line_length);
 
 // Where the next byte of input stands: at the start of a physical line, or
-// in the rest of a line that was cut at max_line_length, which is text and
-// never a diagnostic.
+// in the rest of a line past its judged start, which is text and never
+// decides anything.
 enum class line_position { line_start, cut_line };
 
 // What one call tells the next about the input that it left unconsumed.
 struct block_state {
     line_position position = line_position::line_start;
     // The first bytes of that input, already searched and found to hold no
-    // line feed: a first piece whose end was not known yet. While it is
-    // still not known, only the bytes that come after them are searched.
+    // line feed: the start of a line whose end was not known yet. While it
+    // is still not known, only the bytes that come after them are searched.
     std::size_t searched = 0;
 };
 
@@ -43,13 +43,14 @@ constexpr std::size_t max_block_output(std::size_t input_size)
     return input_size + input_size * 2 / 5 + max_growth;
 }
 
-// Finds the lines of `input` and passes each piece that starts a physical
-// line and holds a colon to convert_line, writing the result to `output`,
-// which must hold max_block_output(input.size()) bytes; every other byte
-// is copied as it is. A first piece whose end cannot be known yet (fewer
-// than max_line_length bytes and no line feed) is left unconsumed unless
-// the input has ended, and so is all input past max_block_size. What is
-// left unconsumed must start the next call's input, with the same `state`.
+// Finds the lines of `input` and passes the judged start of each physical
+// line that holds a colon to convert_line, writing the result to
+// `output`, which must hold max_block_output(input.size()) bytes; every
+// other byte is copied as it is. The start of a line whose end cannot be
+// known yet (fewer than judged_length bytes and no line feed) is left
+// unconsumed unless the input has ended, and so is all input past
+// max_block_size. What is left unconsumed must start the next call's
+// input, with the same `state`.
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept;
 

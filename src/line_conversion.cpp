@@ -11,8 +11,10 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// Unchecked slicing: every position here comes from a scan of the same
-// view, and substr's range check would pull in the C++ runtime's throwing.
+// Unchecked slicing, and no substr, starts_with or ends_with of the
+// library's: every position here comes from a scan of the same view, and
+// their range check would link the C++ runtime's exceptions in (170 KiB
+// of memory), even where the optimiser drops it.
 std::string_view slice(std::string_view text, std::size_t from, std::size_t to)
 {
     return {text.data() + from, to - from};
@@ -50,12 +52,16 @@ bool begins_with_any(std::string_view text, const std::array<std::string_view, c
                        [text](std::string_view marker) { return begins_with(text, marker); });
 }
 
-// A search for one marker, whose table of shifts the compiler builds from
-// the marker itself: a run of spaces, or a message with many a "w", costs
-// a step for every few bytes, not a call for each.
+// A search for one marker, whose tables the compiler builds from the
+// marker itself. A short text (a file name) is searched by shifts, a few
+// steps and no call; a long one (a template's message) by the marker's
+// first byte that is not a space, which memchr finds a vector at a time.
+// A space would not do: it is the commonest byte of a log, and a run of
+// them (an indent) would stop the search at each one.
 class marker_search {
 public:
-    explicit constexpr marker_search(std::string_view marker) : marker_{marker}
+    explicit constexpr marker_search(std::string_view marker)
+            : marker_{marker}, key_{marker.find_first_not_of(' ')}
     {
         shifts_.fill(static_cast<unsigned char>(marker.size()));
         for (std::size_t i = 0; i + 1 < marker.size(); ++i)
@@ -64,6 +70,14 @@ public:
     }
 
     bool found_in(std::string_view text) const
+    {
+        return text.size() < long_text ? found_by_shifts(text) : found_by_key(text);
+    }
+
+private:
+    static constexpr std::size_t long_text = 64;
+
+    bool found_by_shifts(std::string_view text) const
     {
         const auto last = marker_.size() - 1;
         for (std::size_t at = 0; at + last < text.size();) {
@@ -75,8 +89,23 @@ public:
         return false;
     }
 
-private:
+    bool found_by_key(std::string_view text) const
+    {
+        for (auto from = key_; from < text.size();) {
+            const auto* hit =
+                static_cast<const char*>(std::memchr(text.data() + from, marker_[key_], text.size() - from));
+            if (hit == nullptr)
+                return false;
+            const auto start = static_cast<std::size_t>(hit - text.data()) - key_;
+            if (begins_with(rest_of(text, start), marker_))
+                return true;
+            from = start + key_ + 1;
+        }
+        return false;
+    }
+
     std::string_view marker_;
+    std::size_t key_; // where the first byte that is not a space stands
     std::array<unsigned char, 256> shifts_{};
 };
 
@@ -209,7 +238,7 @@ bool is_quoted_source(std::string_view line) noexcept
         return false;
     auto at = skip(line, 0, ' ');
     const auto gutter = at;
-    if (rest_of(line, at).starts_with("+++")) {
+    if (begins_with(rest_of(line, at), "+++")) {
         at += 3;
     } else {
         while (at < line.size() && is_digit(line[at]))
@@ -218,7 +247,7 @@ bool is_quoted_source(std::string_view line) noexcept
     // Without a number, the space before the bar is the last leading one.
     if (at == gutter)
         return at > 0 && at < line.size() && line[at] == '|';
-    return rest_of(line, at).starts_with(" |");
+    return begins_with(rest_of(line, at), " |");
 }
 
 bool is_line_number(std::string_view field) noexcept
@@ -226,20 +255,78 @@ bool is_line_number(std::string_view field) noexcept
     return std::all_of(field.begin(), field.end(), is_digit);
 }
 
-converted_line convert_line(std::string_view line, std::size_t first_colon, std::span<char> out) noexcept
+namespace {
+
+// A diagnostic's fields, as a rewrite takes them.
+struct diagnostic {
+    std::string_view file;
+    line_number number;
+};
+
+// The colon form, but neither an include trace nor the user's code, which
+// may hold anything.
+std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
 {
-    check_invariant(line.size() <= max_line_length && out.size() >= max_rewritten_size(line.size()) &&
-                    first_colon == line.find(':'));
+    const auto number = line_number_of(line, file.colon + 1);
+    const auto file_name = slice(line, file.begin, file.colon);
+    if (!number || include_search.found_in(file_name) || is_quoted_source(line))
+        return std::nullopt;
+    return diagnostic{file_name, *number};
+}
+
+// A diagnostic is an error, a warning or a note; any other line is
+// nothing, or a program's own error line, which the user's code is not.
+verdict judge(std::string_view line, first_field file, const std::optional<diagnostic>& form)
+{
+    if (form)
+        return classify(rest_of(line, form->number.message));
+    return is_tool_error(line, file) && !is_quoted_source(line) ? verdict::error : verdict::none;
+}
+
+converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
+{
+    if (!form)
+        return {kind};
+    return {kind, rewrite(form->file, form->number, out), form->number.message};
+}
+
+// A longer line is judged whole, but only its first piece is rewritten.
+// Rare: kept out of the way of the usual line.
+[[gnu::noinline]] converted_line convert_long_line(std::string_view line, std::size_t first_colon,
+                                                   std::span<char> out)
+{
     const auto file = first_field_of(line, first_colon);
     if (file.colon == npos)
         return {};
-    const auto number = line_number_of(line, file.colon + 1);
-    const auto file_name = slice(line, file.begin, file.colon);
-    // Neither an include trace nor the user's code, whatever it holds, is
-    // a diagnostic; nor is the code a program's error line.
-    if (number && !include_search.found_in(file_name) && !is_quoted_source(line))
-        return {classify(rest_of(line, number->message)), rewrite(file_name, *number, out), number->message};
-    return {is_tool_error(line, file) && !is_quoted_source(line) ? verdict::error : verdict::none};
+    const auto form = diagnostic_in(line, file);
+    const auto kind = judge(line, file, form);
+    // The usual long line is a diagnostic whose first piece holds its file
+    // and its number up to their colon: the piece's form is the line's.
+    if (form && form->number.message <= max_line_length)
+        return written(kind, form, out);
+    const auto piece = slice(line, 0, max_line_length);
+    const auto piece_file = first_field_of(piece, first_colon < piece.size() ? first_colon : npos);
+    if (piece_file.colon == npos)
+        return {kind};
+    return written(kind, diagnostic_in(piece, piece_file), out);
+}
+
+} // namespace
+
+// Flattened: every line with a colon comes here, and the calls of the
+// rules' small steps would cost a third of what they do.
+[[gnu::flatten]] converted_line convert_line(std::string_view line, std::size_t first_colon,
+                                             std::span<char> out) noexcept
+{
+    check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
+                    first_colon == line.find(':'));
+    if (line.size() > max_line_length)
+        return convert_long_line(line, first_colon, out);
+    const auto file = first_field_of(line, first_colon);
+    if (file.colon == npos)
+        return {};
+    const auto form = diagnostic_in(line, file);
+    return written(judge(line, file, form), form, out);
 }
 
 } // namespace parendiag

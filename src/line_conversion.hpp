@@ -12,6 +12,11 @@ namespace parendiag {
 // in pieces of this length, and only its first piece can be rewritten.
 inline constexpr std::size_t max_line_length = 299;
 
+// A longer line is judged by this much of it, read as one piece would be:
+// an error or a warning whose marker, or whose line number, lies past the
+// first piece still counts. Constant memory holds it.
+inline constexpr std::size_t judged_length = 4096;
+
 // "(" and "): " take the place of at most two colons, or of one colon when
 // the line number runs to the end of the line: at most three characters more.
 inline constexpr std::size_t max_growth = 3;
@@ -76,19 +81,20 @@ struct converted_line {
     std::size_t kept_from = 0;
 };
 
-// The room that convert_line may need for `line`.
+// The room that convert_line may need for `line`: only its first piece is
+// rewritten.
 constexpr std::size_t max_rewritten_size(std::size_t line_size)
 {
-    return line_size + max_growth;
+    return (line_size < max_line_length ? line_size : max_line_length) + max_growth;
 }
 
-// Decides the first piece of a physical line, as the filter reads it: at
-// most max_line_length characters, ending with its line feed if it has one,
-// whose first colon the caller has found (npos for none). The new
-// beginning of a diagnostic "file:line: message", "file(line): ", is
-// written to `out`, which needs max_rewritten_size(line.size()) bytes; any
-// other line is left as it is, and a program's own error line is judged an
-// error. The rules, in the order of the README.
+// Decides a physical line from its start: at most judged_length bytes,
+// ending with its line feed if it has one, whose first colon the caller has
+// found (npos for none). If its first piece is a diagnostic
+// "file:line: message", the new beginning of it, "file(line): ", is written
+// to `out`, which needs max_rewritten_size(line.size()) bytes; any other
+// line is left as it is. The verdict is the whole line's: a program's own
+// error line is an error too. The rules, in the order of the README.
 converted_line convert_line(std::string_view line, std::size_t first_colon, std::span<char> out) noexcept;
 
 } // namespace parendiag

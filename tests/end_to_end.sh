@@ -149,18 +149,26 @@ group_long_lines() {
     local body; body=$(repeat x 293)
     run_case line_of_299_with_line_feed 1 "a.c:1:$body\n" "a.c(1): $body\n"
 
-    # 600 characters read as 299 + 299 + 2: only the first piece is a
-    # diagnostic, however much the second looks like one.
+    # 600 characters read as 299 + 299 + 2: only the first piece is
+    # rewritten, however much the second looks like a diagnostic, but the
+    # line is judged whole: a warning, for the marker in its message.
     local first second
     first="a.c:5:$(repeat x 293)"
     second="b.c:6: warning: $(repeat y 283)"
-    run_case line_of_600 1 "$first${second}z\n" "a.c(5): $(repeat x 293)${second}z\n"
+    run_case line_of_600 0 "$first${second}z\n" "a.c(5): $(repeat x 293)${second}z\n"
     second="b.c:6: error $(repeat y 287)"
-    run_case continuation_is_not_rewritten 0 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
+    run_case continuation_is_not_rewritten 1 "$(repeat x 299)${second}z\n" "$(repeat x 299)${second}z\n"
     run_case line_after_long_line_is_rewritten 1 "$(repeat x 400)\nc.c:9: e\n" "$(repeat x 400)\nc.c(9):  e\n"
-    # Only a physical line's first piece can be a program's own error line.
-    run_case tool_error_in_later_piece 0 "$(repeat x 299)make: *** [all] Error 1\n" \
+    run_case tool_error_past_first_piece 1 "$(repeat x 299)make: *** [all] Error 1\n" \
         "$(repeat x 299)make: *** [all] Error 1\n"
+    # A deep build tree: the file name fills the first piece, and more.
+    local path; path=/build/$(repeat d 400)/a.c
+    run_case long_path_error 1 "$path:3:1: error: x\n" "$path:3:1: error: x\n"
+    run_case long_path_warning 0 "$path:3:1: warning: x\n" "$path:3:1: warning: x\n"
+    # Past the judged start, nothing counts; nor is anything kept past it.
+    path=/build/$(repeat d 5000)/a.c
+    run_case path_past_judged_start 0 "$path:3:1: error: x\nb.c:1: warning: w\n" \
+        "$path:3:1: error: x\nb.c(1):  warning: w\n"
 }
 
 group_bytes() {

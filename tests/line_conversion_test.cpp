@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 // Lines longer than a piece, as whole streams: only the first piece of a
-// line is decided; the rest is text.
+// line is rewritten, and the rest is written as read, but the verdict is
+// that of the line's judged start, read as one piece.
 struct stream_row {
     const char* name;
     std::string input;
@@ -239,19 +240,49 @@ void PrintTo(const stream_row& r, std::ostream* os)
     *os << r.name;
 }
 
+// A file name of `length` characters, as a deep build tree gives it.
+std::string long_path(std::size_t length)
+{
+    return "/build/" + std::string(length - 7, 'd');
+}
+
+// The same line, left as it is.
+stream_row same(const char* name, const std::string& line, bool judged_an_error)
+{
+    return {name, line, line, judged_an_error};
+}
+
 const stream_row stream_rows[] = {
     {"piece_past_the_longest_rewrite", longest_line + "7", longest_rewrite + "7", true},
     {"long_diagnostic_rest_is_text", "a.c:12:" + std::string(299, 'x') + "\n",
      "a.c(12): " + std::string(299, 'x') + "\n", true},
-    {"second_piece_is_never_a_diagnostic", std::string(299, 'x') + "b.c:1: error: x\nc.c:2: warning: w\n",
-     std::string(299, 'x') + "b.c:1: error: x\nc.c(2):  warning: w\n", false},
-    {"tool_error_in_second_piece", std::string(299, 'x') + "make: *** [all] Error 1\n",
-     std::string(299, 'x') + "make: *** [all] Error 1\n", false},
+    {"warning_past_first_piece", "a.c:5:" + std::string(293, 'x') + " warning: y\n",
+     "a.c(5): " + std::string(293, 'x') + " warning: y\n", false},
+    same("second_piece_is_never_rewritten", std::string(299, 'x') + "b.c:1: error: x\n", true),
+    same("tool_error_past_first_piece", std::string(299, 'x') + "make: *** [all] Error 1\n", true),
+    same("path_298_error", long_path(298) + ":12:5: error: x\n", true),
+    same("path_298_warning", long_path(298) + ":12:5: warning: x\n", false),
+    same("path_299_error", long_path(299) + ":12: error: x\n", true),
+    same("path_299_warning", long_path(299) + ":12: warning: x\n", false),
+    same("path_300_error", long_path(300) + ":12: error: x\n", true),
+    same("path_300_note", long_path(300) + ":12:1: note: x\n", false),
+    same("path_5000_error_past_judged_start", long_path(5000) + ":12: error: x\n", false),
+    {"path_285_warning_past_first_piece", long_path(285) + ":12:5: warning: unused variable 'x'\n",
+     long_path(285) + "(12): 5: warning: unused variable 'x'\n", false},
+    {"path_290_error_past_first_piece", long_path(290) + ":12:5: error: x\n",
+     long_path(290) + "(12): 5: error: x\n", true},
+    same("number_ends_judged_start", long_path(4094) + ":1: warning: x\n", true),
+    same("colon_ends_judged_start", long_path(4095) + ":1: error: x\n", false),
+    same("colon_past_judged_start", long_path(4096) + ":1: error: x\n", false),
+    same("file_name_with_spaces_past_first_piece", "Run " + std::string(300, 'x') + " a.c:3: error: x\n",
+         true),
+    same("include_trace_past_first_piece", "In file included from " + long_path(300) + ":3:\n", false),
+    same("text_after_number_past_first_piece", long_path(300) + ":3 of 5 tests\n", false),
 };
 
 class long_lines : public testing::TestWithParam<stream_row> {};
 
-TEST_P(long_lines, only_the_first_piece_is_decided)
+TEST_P(long_lines, only_the_first_piece_is_rewritten_but_the_line_is_judged)
 {
     const auto& r = GetParam();
     const parendiag::testing::converted_stream expected{r.output, r.error};

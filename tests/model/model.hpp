@@ -23,8 +23,10 @@ inline const std::vector<std::string> tool_error_line_markers{"FAILED: ", "CMake
 inline const std::string warning_marker = "warning:";
 inline const std::string include_marker = " from ";
 
-// A physical line is read in pieces of this many characters at most.
+// Only a line's first piece of this many characters can be rewritten; the
+// rest is text. Its verdict comes from its first judged_length bytes.
 inline constexpr std::size_t piece_length = 299;
+inline constexpr std::size_t judged_length = 4096;
 
 struct line {
     std::string text;
@@ -103,7 +105,8 @@ inline verdict kind_of(std::string_view message)
 
 } // namespace detail
 
-// The first piece of a physical line: its text as written, and its verdict.
+// A line, or the start of one, read as one piece: its text as written, and
+// its verdict.
 inline line convert(std::string_view piece)
 {
     using namespace detail;
@@ -149,25 +152,26 @@ struct stream {
     bool error = false;
 };
 
-// A whole input: each physical line cut into pieces, and only the piece
-// that starts a line converted; the rest of a long line is text.
+// A physical line: its first piece converted, the rest as it is, and the
+// verdict of its judged start.
+inline line convert_physical(std::string_view line)
+{
+    const auto first = line.substr(0, piece_length);
+    return {convert(first).text + std::string(line.substr(first.size())),
+            convert(line.substr(0, judged_length)).kind};
+}
+
+// A whole input, line by line.
 inline stream convert_stream(std::string_view input)
 {
     stream result;
-    bool line_start = true;
     while (!input.empty()) {
-        const auto line_feed = input.substr(0, piece_length).find('\n');
-        const auto length = line_feed == detail::npos ? std::min(input.size(), piece_length) : line_feed + 1;
-        const auto piece = input.substr(0, length);
+        const auto line_feed = input.find('\n');
+        const auto length = line_feed == detail::npos ? input.size() : line_feed + 1;
+        const auto converted = convert_physical(input.substr(0, length));
         input.remove_prefix(length);
-        if (line_start) {
-            const auto converted = convert(piece);
-            result.output += converted.text;
-            result.error = result.error || converted.kind == verdict::error;
-        } else {
-            result.output += piece;
-        }
-        line_start = piece.back() == '\n';
+        result.output += converted.text;
+        result.error = result.error || converted.kind == verdict::error;
     }
     return result;
 }
