@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's snippets, run as a user would run them: its example output,
-# the Makefile rules, the CMake launcher for compile and link, and the
-# custom command. Each snippet is checked to stand in its file under
-# examples/, and the files are what runs.
+# the Makefile, the CMake launcher for compile and link, the custom command,
+# and each one's line for Clang 16 and older. Each snippet is checked to
+# stand in its file under examples/, the files are what runs, and each
+# project there builds as it is.
 # Usage: examples.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
@@ -39,48 +40,88 @@ if cmp -s "$work/want" "$work/out"; then pass readme_output; else
     diff "$work/want" "$work/out" | head -20
 fi
 
+# show_output: the output of a failed case, for its report.
+show_output() { sed 's/^/    | /' "$work/out"; }
+
+# Each project under examples/ builds as it is, and its program runs.
+cp -r "$root/examples" "$work/examples"
+if make -C "$work/examples" --no-print-directory >"$work/out" 2>&1 && "$work/examples/demo" >>"$work/out"; then
+    pass examples_makefile_builds
+else
+    fail examples_makefile_builds "make in a copy of examples/ failed"
+    show_output
+fi
+if { cmake -S "$root/examples" -B "$work/examples.cmake" && cmake --build "$work/examples.cmake" &&
+    "$work/examples.cmake/demo"; } >"$work/out" 2>&1; then
+    pass examples_cmake_project_builds
+else
+    fail examples_cmake_project_builds "cmake -S examples failed"
+    show_output
+fi
+
 # status_differs WANT STATUS: 0 wants success, anything else a failure.
 status_differs() { [[ $1 == 0 && $2 != 0 || $1 != 0 && $2 == 0 ]]; }
 
-# make_case NAME WANT_STATUS TARGET: the example Makefile on the real sources.
+# make_case NAME WANT_STATUS CONVERTED MAKE_ARGUMENTS...: the example
+# Makefile, from a clean folder, on the real sources. CONVERTED is a regular
+# expression for a line that the filter must have written, or ''.
 make_dir=$work/make
-mkdir -p "$make_dir"
-cp "$root/examples/Makefile" "$real"/{syntax_error,warnings_with_notes,link_error}.cpp "$make_dir"
+cp -r "$root/examples" "$make_dir"
+cp "$real"/{syntax_error_in_c.c,warnings_in_c.c,syntax_error.cpp,warnings_with_notes.cpp,link_error.cpp} \
+    "$real/defined_twice.cpp" "$make_dir"
+cp "$real/defined_twice.cpp" "$make_dir/defined_again.cpp"
 make_case() {
-    local status=0
-    make -C "$make_dir" --no-print-directory CXXFLAGS="-Wall -Wextra -Wshadow" "$3" >"$work/out" 2>&1 || status=$?
-    if status_differs "$2" "$status"; then
-        fail "make.$1" "status $status"
-        sed 's/^/    | /' "$work/out"
+    local name=$1 want=$2 converted=$3 status=0
+    shift 3
+    rm -f "$make_dir"/*.o "$make_dir/demo"
+    make -C "$make_dir" --no-print-directory CFLAGS=-Wall CXXFLAGS="-Wall -Wextra -Wshadow" "$@" >"$work/out" 2>&1 ||
+        status=$?
+    if status_differs "$want" "$status"; then
+        fail "make.$name" "status $status"
+        show_output
     elif grep -q '^[^ ]*[^:]:[0-9]*:' "$work/out"; then
-        fail "make.$1" "a diagnostic passed the filter unconverted"
+        fail "make.$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif [[ -n $converted ]] && ! grep -qE "$converted" "$work/out"; then
+        fail "make.$name" "no line like $converted: the step did not go through the filter"
+        show_output
     else
-        pass "make.$1"
+        pass "make.$name"
     fi
 }
-make_case broken_source_stops 2 syntax_error.o
-make_case notes_build 0 warnings_with_notes.o
-make_case link_error_stops 2 link_error
+make_case c_error_stops 2 '^syntax_error_in_c\.c\([0-9]+\):  error:' syntax_error_in_c.o
+make_case c_warnings_build 0 '^warnings_in_c\.c\([0-9]+\):  warning:' warnings_in_c.o
+make_case cpp_error_stops 2 '^syntax_error\.cpp\([0-9]+\):  error:' syntax_error.o
+make_case cpp_notes_build 0 '^warnings_with_notes\.cpp\([0-9]+\):  note:' warnings_with_notes.o
+# The link rule takes every object, so one function defined in two of them
+# fails the link. With -g the linker names the lines, so its output shows
+# that the link step went through the filter.
+make_case link_defined_twice_stops 2 '/defined_again\.cpp\([0-9]+\):  multiple definition' \
+    CXXFLAGS=-g objects="defined_twice.o defined_again.o" demo
+make_case link_missing_stops 2 '/link_error\.cpp\([0-9]+\):  undefined reference' \
+    CXXFLAGS=-g objects=link_error.o demo
 
-# cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE
+# cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE [CMAKE_ARGUMENTS...]:
+# the example project configured with $configure, the README's command.
+configure=$(readme_block "command: cmake")
 cmake_case() {
     local name=$1 want=$2 target=$3 dir=$work/cmake.$1 status=0
     mkdir -p "$dir"
-    cp "$root/examples/CMakeLists.txt" "$root/examples/parendiag-launch" "$dir"
+    cp "$root/examples"/{CMakeLists.txt,parendiag-launch,greet.c,greet.h} "$dir"
     cp "$real/$4.cpp" "$dir/demo.cpp"
     cp "$real/$5.cpp" "$dir/gen.cpp"
-    local configure; configure=$(readme_block "command: cmake")
-    configure=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
+    local command=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
+    shift 5
     {
-        (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wshadow'") &&
+        (cd "$dir" && eval "$command -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wall -Wshadow' ${*@Q}") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
     if status_differs "$want" "$status"; then
         fail "cmake.$name" "status $status"
-        sed 's/^/    | /' "$work/out"
+        show_output
     elif ! grep -q '^[^ ]*([0-9]*):' "$work/out"; then
         fail "cmake.$name" "no converted diagnostic: the step did not go through the filter"
-        sed 's/^/    | /' "$work/out"
+        show_output
     else
         pass "cmake.$name"
     fi
