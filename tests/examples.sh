@@ -68,7 +68,7 @@ status_differs() { [[ $1 == 0 && $2 != 0 || $1 != 0 && $2 == 0 ]]; }
 make_dir=$work/make
 cp -r "$root/examples" "$make_dir"
 cp "$real"/{syntax_error_in_c.c,warnings_in_c.c,syntax_error.cpp,warnings_with_notes.cpp,link_error.cpp} \
-    "$real/defined_twice.cpp" "$make_dir"
+    "$real"/{defined_twice.cpp,quoted_times_by_default.cpp} "$make_dir"
 cp "$real/defined_twice.cpp" "$make_dir/defined_again.cpp"
 make_case() {
     local name=$1 want=$2 converted=$3 status=0
@@ -100,6 +100,24 @@ make_case link_defined_twice_stops 2 '/defined_again\.cpp\([0-9]+\):  multiple d
     CXXFLAGS=-g objects="defined_twice.o defined_again.o" demo
 make_case link_missing_stops 2 '/link_error\.cpp\([0-9]+\):  undefined reference' \
     CXXFLAGS=-g objects=link_error.o demo
+
+# The README's line for Clang 16 and older, in place of the Makefile's own.
+# Such a Clang fails a warnings-only build without it, on a quoted line
+# with a time in it; a later one does not.
+if command -v clang++ >/dev/null; then
+    old_clang_flags=$(readme_block "command: make, Clang 16 and older")
+    awk -v line="$old_clang_flags" '/^DIAGFLAGS = / { $0 = line } { print }' "$make_dir/Makefile" \
+        >"$make_dir/Makefile.old-clang"
+    clang_major=$(clang++ -dumpversion | cut -d. -f1)
+    without=0
+    ((clang_major <= 16)) && without=2
+    make_case "clang$clang_major.quoted_times_without_the_line" "$without" '' \
+        CC=clang CXX=clang++ quoted_times_by_default.o
+    make_case "clang$clang_major.quoted_times_with_the_line" 0 '^quoted_times_by_default\.cpp\([0-9]+\):  warning:' \
+        -f Makefile.old-clang CC=clang CXX=clang++ quoted_times_by_default.o
+else
+    note_skipped make.old_clang "clang++ not found" "apt-get install clang"
+fi
 
 # cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE [CMAKE_ARGUMENTS...]:
 # the example project configured with $configure, the README's command.
@@ -133,5 +151,19 @@ cmake_case notes_build 0 demo warnings_with_notes warnings_with_notes
 cmake_case link_error_stops 1 demo link_error warnings_with_notes
 cmake_case custom_command_broken_stops 1 gen warnings_with_notes syntax_error
 cmake_case custom_command_notes_build 0 gen syntax_error warnings_with_notes
+
+# The README's last line for Clang 16 and older, in place of the command's
+# own, for the targets' rules and the custom command alike.
+if command -v clang++ >/dev/null; then
+    old_clang_line=$(readme_block "command: cmake, Clang 16 and older")
+    configure="$(sed '$d' <<<"$configure")"$'\n'"$old_clang_line"
+    clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    cmake_case "clang$clang_major.quoted_times_with_the_line" 0 demo quoted_times_by_default \
+        warnings_with_notes "${clang[@]}"
+    cmake_case "clang$clang_major.custom_command_quoted_times_with_the_line" 0 gen warnings_with_notes \
+        quoted_times_by_default "${clang[@]}"
+else
+    note_skipped cmake.old_clang "clang++ not found" "apt-get install clang"
+fi
 
 finish
