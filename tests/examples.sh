@@ -119,6 +119,40 @@ else
     note_skipped make.old_clang "clang++ not found" "apt-get install clang"
 fi
 
+# Clang writes a diagnostic in many small writes: under make -j, compiles
+# that write straight into one pipe cut and glue each other's lines. With
+# the filter in every rule, each line of the log is one that a compile
+# printed on its own.
+if command -v clang++ >/dev/null; then
+    parallel=$work/parallel
+    mkdir -p "$parallel"
+    cp "$make_dir/Makefile" "$parallel"
+    sources=() objects=()
+    for i in {1..24}; do
+        cp "$real/warnings_with_notes.cpp" "$parallel/notes$i.cpp"
+        sources+=("notes$i.cpp") objects+=("notes$i.o")
+    done
+    flags=(-Wall -Wextra -Wshadow -fno-show-column)
+    (cd "$parallel" && for source in "${sources[@]}"; do
+        clang++ "${flags[@]}" -c "$source" -o /dev/null 2>&1 | parendiag
+    done) | sort -u >"$work/alone"
+    (cd "$parallel" && printf '%s\n' "${sources[@]}" |
+        xargs -P 8 -n 1 clang++ "${flags[@]}" -o /dev/null -c 2>&1 | cat) >"$work/unfiltered"
+    unfiltered_cut=$(parendiag <"$work/unfiltered" | grep -cvxFf "$work/alone")
+    make -C "$parallel" --no-print-directory -s -j 8 CXX=clang++ CXXFLAGS="-Wall -Wextra -Wshadow" \
+        "${objects[@]}" 2>&1 | cat >"$work/out"
+    cut=$(grep -cvxFf "$work/alone" "$work/out")
+    lines=$(wc -l <"$work/out")
+    if ((cut == 0 && lines > 0)); then
+        pass "make.clang_parallel_lines_whole ($lines lines; $unfiltered_cut cut without the filter)"
+    else
+        fail make.clang_parallel_lines_whole "$cut of $lines lines cut or glued"
+        grep -vxFf "$work/alone" "$work/out" | head -5 | sed 's/^/    | /'
+    fi
+else
+    note_skipped make.clang_parallel_lines_whole "clang++ not found" "apt-get install clang"
+fi
+
 # cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE [CMAKE_ARGUMENTS...]:
 # the example project configured with $configure, the README's command.
 configure=$(readme_block "command: cmake")
