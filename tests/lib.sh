@@ -22,6 +22,16 @@ readme_block() {
         inside { print }' "$(dirname "${BASH_SOURCE[0]}")/../README.md"
 }
 
+# text_block FILE LEAD: the block indented by four spaces after the line of
+# the plain-text FILE that ends with LEAD, without its indent.
+text_block() {
+    tr -d '\r' <"$1" | awk -v lead="$2" '
+        found && /^[^ \t]/ { exit }
+        found && (n || NF) { lines[++n] = substr($0, 5) }
+        !found && substr($0, length($0) - length(lead) + 1) == lead { found = 1 }
+        END { while (n && lines[n] == "") n--; for (i = 1; i <= n; i++) print lines[i] }'
+}
+
 # note_skipped NAME REASON [WHAT_WOULD_RUN_IT]: a part that cannot run here.
 # With what would run it (a package, as a rule), it is also added to the
 # list that is printed at the end of the CTest run: a missing tool must not

@@ -54,6 +54,29 @@ else
     tail -n 20 "$work/log"
 fi
 
+# The .tar.gz of this build installs, and goes, as the README.txt at its
+# top says, with /usr/local in a folder of the test's own.
+archive=$work/archive
+mkdir -p "$archive/usr/local"
+if (cd "$work/plain" && cpack -G TGZ) >"$work/log" 2>&1; then
+    tarball=$(cd "$work/plain" && echo ./*.tar.gz)
+    tar -xzf "$work/plain/$tarball" -C "$archive" --strip-components=1 --wildcards '*/README.txt'
+    steps=$(text_block "$archive/README.txt" "To install it into /usr/local, as root:")
+    steps+=$'\n'"test -x /usr/local/bin/parendiag && test -f /usr/local/share/man/man1/parendiag.1.gz"
+    steps+=$'\n'$(text_block "$archive/README.txt" "To remove it:")
+    steps=${steps//\/usr\/local/$archive/usr/local}
+    if (cd "$work/plain" && set -e && eval "$steps") >"$work/log" 2>&1; then
+        left=$(cd "$archive/usr/local" && find . -type f -o -name 'parendiag*')
+        if [[ -z $left ]]; then pass "archive installs and goes as its README.txt says"; else
+            fail archive "its README.txt's steps left $(echo "$left" | paste -sd ' ')"
+        fi
+    else
+        fail archive "its README.txt's steps failed: $(tail -n 5 "$work/log")"
+    fi
+else
+    fail archive "cpack failed: $(tail -n 5 "$work/log")"
+fi
+
 # As if libgtest-dev were not installed.
 cmake -S "$source_dir" -B "$work/asked" -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure" 2>&1
 status=$?
