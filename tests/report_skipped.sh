@@ -7,7 +7,7 @@
 skip_log=$1
 
 [[ -s $skip_log ]] || exit 0
-entries=$(sort -u "$skip_log")
+entries=$(tr -d '\r' <"$skip_log" | sort -u)
 
 here=$(awk -F '\t' '$3 == "" { print "  " $1 ": " $2 }' <<<"$entries")
 if [[ -n $here ]]; then

@@ -26,7 +26,8 @@ class skip_log final : public testing::EmptyTestEventListener {
                 c = ' ';
         if (reason.empty())
             reason = "no reason given";
-        if (FILE* log = std::fopen(path, "a")) {
+        // Binary, or a Windows runtime would end the line in CR LF.
+        if (FILE* log = std::fopen(path, "ab")) {
             std::fprintf(log, "%s.%s\t%s\t\n", test.test_suite_name(), test.name(), reason.c_str());
             std::fclose(log);
         }

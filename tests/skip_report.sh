@@ -19,7 +19,8 @@ logged e2e.strace 'needs parendiag-no-such-tool strace'
 logged e2e.streams 'note_skipped e2e.streams.second_write "strace cannot run" "apt-get install strace"; finish'
 logged real.gcc 'note_skipped g++.link.lld "ld.lld not found" "apt-get install lld"; finish'
 logged e2e.ptrace 'skip "strace cannot trace here" "a machine that allows ptrace"'
-printf 'rows/table.agrees/too_long\ta stream cuts it into pieces\t\n' >>"$log" # as skip_log.cpp writes it
+# As skip_log.cpp writes it, here with the CR LF of a Windows text stream.
+printf 'rows/table.agrees/too_long\ta stream cuts it into pieces\t\r\n' >>"$log"
 status=0
 out=$(bash "$here/report_skipped.sh" "$log") || status=$?
 
