@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's snippets, run as a user would run them: its example output,
-# the Makefile rules, the CMake launcher for compile and link, and the
-# custom command. Each snippet is checked to stand in its file under
-# examples/, and the files are what runs.
+# the Makefile, the CMake launcher for compile and link, the custom command,
+# and each one's line for Clang 16 and older. Each snippet is checked to
+# stand in its file under examples/, the files are what runs, and each
+# project there builds as it is.
 # Usage: examples.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
@@ -39,48 +40,140 @@ if cmp -s "$work/want" "$work/out"; then pass readme_output; else
     diff "$work/want" "$work/out" | head -20
 fi
 
+# show_output: the output of a failed case, for its report.
+show_output() { sed 's/^/    | /' "$work/out"; }
+
+# Each project under examples/ builds as it is, and its program runs.
+cp -r "$root/examples" "$work/examples"
+if make -C "$work/examples" --no-print-directory >"$work/out" 2>&1 && "$work/examples/demo" >>"$work/out"; then
+    pass examples_makefile_builds
+else
+    fail examples_makefile_builds "make in a copy of examples/ failed"
+    show_output
+fi
+if { cmake -S "$root/examples" -B "$work/examples.cmake" && cmake --build "$work/examples.cmake" &&
+    "$work/examples.cmake/demo"; } >"$work/out" 2>&1; then
+    pass examples_cmake_project_builds
+else
+    fail examples_cmake_project_builds "cmake -S examples failed"
+    show_output
+fi
+
 # status_differs WANT STATUS: 0 wants success, anything else a failure.
 status_differs() { [[ $1 == 0 && $2 != 0 || $1 != 0 && $2 == 0 ]]; }
 
-# make_case NAME WANT_STATUS TARGET: the example Makefile on the real sources.
+# make_case NAME WANT_STATUS CONVERTED MAKE_ARGUMENTS...: the example
+# Makefile, from a clean folder, on the real sources. CONVERTED is a regular
+# expression for a line that the filter must have written, or ''.
 make_dir=$work/make
-mkdir -p "$make_dir"
-cp "$root/examples/Makefile" "$real"/{syntax_error,warnings_with_notes,link_error}.cpp "$make_dir"
+cp -r "$root/examples" "$make_dir"
+cp "$real"/{syntax_error_in_c.c,warnings_in_c.c,syntax_error.cpp,warnings_with_notes.cpp,link_error.cpp} \
+    "$real"/{defined_twice.cpp,quoted_times_by_default.cpp} "$make_dir"
+cp "$real/defined_twice.cpp" "$make_dir/defined_again.cpp"
 make_case() {
-    local status=0
-    make -C "$make_dir" --no-print-directory CXXFLAGS="-Wall -Wextra -Wshadow" "$3" >"$work/out" 2>&1 || status=$?
-    if status_differs "$2" "$status"; then
-        fail "make.$1" "status $status"
-        sed 's/^/    | /' "$work/out"
+    local name=$1 want=$2 converted=$3 status=0
+    shift 3
+    rm -f "$make_dir"/*.o "$make_dir/demo"
+    make -C "$make_dir" --no-print-directory CFLAGS=-Wall CXXFLAGS="-Wall -Wextra -Wshadow" "$@" >"$work/out" 2>&1 ||
+        status=$?
+    if status_differs "$want" "$status"; then
+        fail "make.$name" "status $status"
+        show_output
     elif grep -q '^[^ ]*[^:]:[0-9]*:' "$work/out"; then
-        fail "make.$1" "a diagnostic passed the filter unconverted"
+        fail "make.$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif [[ -n $converted ]] && ! grep -qE "$converted" "$work/out"; then
+        fail "make.$name" "no line like $converted: the step did not go through the filter"
+        show_output
     else
-        pass "make.$1"
+        pass "make.$name"
     fi
 }
-make_case broken_source_stops 2 syntax_error.o
-make_case notes_build 0 warnings_with_notes.o
-make_case link_error_stops 2 link_error
+make_case c_error_stops 2 '^syntax_error_in_c\.c\([0-9]+\):  error:' syntax_error_in_c.o
+make_case c_warnings_build 0 '^warnings_in_c\.c\([0-9]+\):  warning:' warnings_in_c.o
+make_case cpp_error_stops 2 '^syntax_error\.cpp\([0-9]+\):  error:' syntax_error.o
+make_case cpp_notes_build 0 '^warnings_with_notes\.cpp\([0-9]+\):  note:' warnings_with_notes.o
+# The link rule takes every object, so one function defined in two of them
+# fails the link. With -g the linker names the lines, so its output shows
+# that the link step went through the filter.
+make_case link_defined_twice_stops 2 '/defined_again\.cpp\([0-9]+\):  multiple definition' \
+    CXXFLAGS=-g objects="defined_twice.o defined_again.o" demo
+make_case link_missing_stops 2 '/link_error\.cpp\([0-9]+\):  undefined reference' \
+    CXXFLAGS=-g objects=link_error.o demo
 
-# cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE
+# The README's line for Clang 16 and older, in place of the Makefile's own.
+# Such a Clang fails a warnings-only build without it, on a quoted line
+# with a time in it; a later one does not.
+if command -v clang++ >/dev/null; then
+    old_clang_flags=$(readme_block "command: make, Clang 16 and older")
+    awk -v line="$old_clang_flags" '/^DIAGFLAGS = / { $0 = line } { print }' "$make_dir/Makefile" \
+        >"$make_dir/Makefile.old-clang"
+    clang_major=$(clang++ -dumpversion | cut -d. -f1)
+    without=0
+    ((clang_major <= 16)) && without=2
+    make_case "clang$clang_major.quoted_times_without_the_line" "$without" '' \
+        CC=clang CXX=clang++ quoted_times_by_default.o
+    make_case "clang$clang_major.quoted_times_with_the_line" 0 '^quoted_times_by_default\.cpp\([0-9]+\):  warning:' \
+        -f Makefile.old-clang CC=clang CXX=clang++ quoted_times_by_default.o
+else
+    note_skipped make.old_clang "clang++ not found" "apt-get install clang"
+fi
+
+# Clang writes a diagnostic in many small writes: under make -j, compiles
+# that write straight into one pipe cut and glue each other's lines. With
+# the filter in every rule, each line of the log is one that a compile
+# printed on its own.
+if command -v clang++ >/dev/null; then
+    parallel=$work/parallel
+    mkdir -p "$parallel"
+    cp "$make_dir/Makefile" "$parallel"
+    sources=() objects=()
+    for i in {1..24}; do
+        cp "$real/warnings_with_notes.cpp" "$parallel/notes$i.cpp"
+        sources+=("notes$i.cpp") objects+=("notes$i.o")
+    done
+    flags=(-Wall -Wextra -Wshadow -fno-show-column)
+    (cd "$parallel" && for source in "${sources[@]}"; do
+        clang++ "${flags[@]}" -c "$source" -o /dev/null 2>&1 | parendiag
+    done) | sort -u >"$work/alone"
+    (cd "$parallel" && printf '%s\n' "${sources[@]}" |
+        xargs -P 8 -n 1 clang++ "${flags[@]}" -o /dev/null -c 2>&1 | cat) >"$work/unfiltered"
+    unfiltered_cut=$(parendiag <"$work/unfiltered" | grep -cvxFf "$work/alone")
+    make -C "$parallel" --no-print-directory -s -j 8 CXX=clang++ CXXFLAGS="-Wall -Wextra -Wshadow" \
+        "${objects[@]}" 2>&1 | cat >"$work/out"
+    cut=$(grep -cvxFf "$work/alone" "$work/out")
+    lines=$(wc -l <"$work/out")
+    if ((cut == 0 && lines > 0)); then
+        pass "make.clang_parallel_lines_whole ($lines lines; $unfiltered_cut cut without the filter)"
+    else
+        fail make.clang_parallel_lines_whole "$cut of $lines lines cut or glued"
+        grep -vxFf "$work/alone" "$work/out" | head -5 | sed 's/^/    | /'
+    fi
+else
+    note_skipped make.clang_parallel_lines_whole "clang++ not found" "apt-get install clang"
+fi
+
+# cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE [CMAKE_ARGUMENTS...]:
+# the example project configured with $configure, the README's command.
+configure=$(readme_block "command: cmake")
 cmake_case() {
     local name=$1 want=$2 target=$3 dir=$work/cmake.$1 status=0
     mkdir -p "$dir"
-    cp "$root/examples/CMakeLists.txt" "$root/examples/parendiag-launch" "$dir"
+    cp "$root/examples"/{CMakeLists.txt,parendiag-launch,greet.c,greet.h} "$dir"
     cp "$real/$4.cpp" "$dir/demo.cpp"
     cp "$real/$5.cpp" "$dir/gen.cpp"
-    local configure; configure=$(readme_block "command: cmake")
-    configure=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
+    local command=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
+    shift 5
     {
-        (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wshadow'") &&
+        (cd "$dir" && eval "$command -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wall -Wshadow' ${*@Q}") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
     if status_differs "$want" "$status"; then
         fail "cmake.$name" "status $status"
-        sed 's/^/    | /' "$work/out"
+        show_output
     elif ! grep -q '^[^ ]*([0-9]*):' "$work/out"; then
         fail "cmake.$name" "no converted diagnostic: the step did not go through the filter"
-        sed 's/^/    | /' "$work/out"
+        show_output
     else
         pass "cmake.$name"
     fi
@@ -92,5 +185,19 @@ cmake_case notes_build 0 demo warnings_with_notes warnings_with_notes
 cmake_case link_error_stops 1 demo link_error warnings_with_notes
 cmake_case custom_command_broken_stops 1 gen warnings_with_notes syntax_error
 cmake_case custom_command_notes_build 0 gen syntax_error warnings_with_notes
+
+# The README's last line for Clang 16 and older, in place of the command's
+# own, for the targets' rules and the custom command alike.
+if command -v clang++ >/dev/null; then
+    old_clang_line=$(readme_block "command: cmake, Clang 16 and older")
+    configure="$(sed '$d' <<<"$configure")"$'\n'"$old_clang_line"
+    clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+    cmake_case "clang$clang_major.quoted_times_with_the_line" 0 demo quoted_times_by_default \
+        warnings_with_notes "${clang[@]}"
+    cmake_case "clang$clang_major.custom_command_quoted_times_with_the_line" 0 gen warnings_with_notes \
+        quoted_times_by_default "${clang[@]}"
+else
+    note_skipped cmake.old_clang "clang++ not found" "apt-get install clang"
+fi
 
 finish

@@ -22,21 +22,38 @@ readme_block() {
         inside { print }' "$(dirname "${BASH_SOURCE[0]}")/../README.md"
 }
 
+# text_block FILE LEAD: the block indented by four spaces after the line of
+# the plain-text FILE that ends with LEAD, without its indent.
+text_block() {
+    tr -d '\r' <"$1" | awk -v lead="$2" '
+        found && /^[^ \t]/ { exit }
+        found && (n || NF) { lines[++n] = substr($0, 5) }
+        !found && substr($0, length($0) - length(lead) + 1) == lead { found = 1 }
+        END { while (n && lines[n] == "") n--; for (i = 1; i <= n; i++) print lines[i] }'
+}
+
+# log_skip NAME REASON WHAT_WOULD_RUN_IT: a line of the list that
+# report_skipped.sh prints at the end of the CTest run.
+log_skip() {
+    if [[ -n ${PARENDIAG_SKIP_LOG:-} ]]; then printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$PARENDIAG_SKIP_LOG"; fi
+}
+
 # note_skipped NAME REASON [WHAT_WOULD_RUN_IT]: a part that cannot run here.
-# With what would run it (a package, as a rule), it is also added to the
-# list that is printed at the end of the CTest run: a missing tool must not
-# pass for a green run.
+# With what would run it ("apt-get install PACKAGE", as a rule), it is also
+# listed at the end of the CTest run: a missing tool must not pass for a
+# green run.
 note_skipped() {
     echo "SKIP $1: $2"
-    if [[ -n ${3:-} && -n ${PARENDIAG_SKIP_LOG:-} ]]; then
-        echo "$1: $2; $3" >>"$PARENDIAG_SKIP_LOG"
-    fi
+    if [[ -n ${3:-} ]]; then log_skip "$1" "$2" "$3"; fi
 }
 
 # skip REASON [WHAT_WOULD_RUN_IT]: the whole test; CTest counts exit
-# status 77 as skipped.
+# status 77 as skipped. The reason is listed at the end of the run, which
+# CTest's own list of skipped tests does not show.
 skip() {
-    note_skipped "${PARENDIAG_TEST_NAME:-$(basename "$0")}" "$1" "${2:-}"
+    local name=${PARENDIAG_TEST_NAME:-$(basename "$0")}
+    echo "SKIP $name: $1"
+    log_skip "$name" "$1" "${2:-}"
     exit 77
 }
 

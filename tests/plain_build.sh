@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A user's or a packager's build: the README's plain commands build the
 # program and its manual page and nothing else, even where GoogleTest is
-# installed, and install only what every install needs. Asked for with
+# installed, install only what every install needs, and uninstall it all. Asked for with
 # -DBUILD_TESTING=ON on a machine without GoogleTest, the tests are left
 # out with a hint.
 # Usage: plain_build.sh SOURCE_DIR
@@ -42,6 +42,40 @@ if [[ $installed == "$want_installed" ]]; then pass "installed only what every i
 fi
 out=$(printf 'a.c:12: parse error\n' | "$work/prefix/bin/parendiag")
 if [[ $out == 'a.c(12):  parse error' ]]; then pass installed_program_runs; else fail installed_program_runs "$out"; fi
+
+# The README's way back leaves no file, and no folder of the program's own.
+commands=$(readme_block "command: plain uninstall")
+commands=${commands//build\/plain/$work/plain}
+if (cd "$source_dir" && eval "$commands") >"$work/log" 2>&1; then
+    left=$(cd "$work/prefix" && find . -type f -o -name 'parendiag*' | sort)
+    if [[ -z $left ]]; then pass "uninstalled all"; else fail uninstalled "left $(echo "$left" | paste -sd ' ')"; fi
+else
+    fail uninstall "status $?"
+    tail -n 20 "$work/log"
+fi
+
+# The .tar.gz of this build installs, and goes, as the README.txt at its
+# top says, with /usr/local in a folder of the test's own.
+archive=$work/archive
+mkdir -p "$archive/usr/local"
+if (cd "$work/plain" && cpack -G TGZ) >"$work/log" 2>&1; then
+    tarball=$(cd "$work/plain" && echo ./*.tar.gz)
+    tar -xzf "$work/plain/$tarball" -C "$archive" --strip-components=1 --wildcards '*/README.txt'
+    steps=$(text_block "$archive/README.txt" "To install it into /usr/local, as root:")
+    steps+=$'\n'"test -x /usr/local/bin/parendiag && test -f /usr/local/share/man/man1/parendiag.1.gz"
+    steps+=$'\n'$(text_block "$archive/README.txt" "To remove it:")
+    steps=${steps//\/usr\/local/$archive/usr/local}
+    if (cd "$work/plain" && set -e && eval "$steps") >"$work/log" 2>&1; then
+        left=$(cd "$archive/usr/local" && find . -type f -o -name 'parendiag*')
+        if [[ -z $left ]]; then pass "archive installs and goes as its README.txt says"; else
+            fail archive "its README.txt's steps left $(echo "$left" | paste -sd ' ')"
+        fi
+    else
+        fail archive "its README.txt's steps failed: $(tail -n 5 "$work/log")"
+    fi
+else
+    fail archive "cpack failed: $(tail -n 5 "$work/log")"
+fi
 
 # As if libgtest-dev were not installed.
 cmake -S "$source_dir" -B "$work/asked" -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure" 2>&1

@@ -146,7 +146,7 @@ for linker in gold:binutils lld:lld; do
     if command -v "ld.${linker%:*}" >/dev/null; then
         linkers+=("${linker%:*}")
     else
-        note_skipped "$cxx.link.${linker%:*}" "ld.${linker%:*} not found" "${linker#*:}"
+        note_skipped "$cxx.link.${linker%:*}" "ld.${linker%:*} not found" "apt-get install ${linker#*:}"
     fi
 done
 for linker in "${linkers[@]}"; do

@@ -1,0 +1,21 @@
+# Run by the uninstall target in its build tree: removes every file that
+# the last install from this tree put in place, as install_manifest.txt
+# lists them, then each folder of the program's own (share/doc/parendiag)
+# that this leaves empty. Folders that other programs share stay.
+if(NOT EXISTS install_manifest.txt)
+    message(FATAL_ERROR "No install_manifest.txt here: nothing was installed from this tree")
+endif()
+file(STRINGS install_manifest.txt installed)
+foreach(file IN LISTS installed)
+    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+        message(STATUS "Removing ${file}")
+        file(REMOVE "${file}")
+    endif()
+    get_filename_component(folder "${file}" DIRECTORY)
+    get_filename_component(folder_name "${folder}" NAME)
+    file(GLOB left "${folder}/*")
+    if(folder_name STREQUAL "parendiag" AND IS_DIRECTORY "${folder}" AND NOT left)
+        message(STATUS "Removing ${folder}")
+        file(REMOVE_RECURSE "${folder}")
+    endif()
+endforeach()

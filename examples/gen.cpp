@@ -1,0 +1,5 @@
+// Compiled by the example's custom command, not by a target's rules.
+int generated()
+{
+    return 42;
+}

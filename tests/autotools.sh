@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The README's Autotools route on the project in autotools/ (a libtool
+# library in C, a program in C++): a plain configure, then make with the
+# launcher. Its compiles go through the filter, a broken source stops the
+# build, and the launcher given to configure instead changes one of
+# configure's answers, which is why the README says make.
+# Usage: autotools.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+here=$(dirname "$0")
+root=$(realpath "$here/..")
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
+needs autoreconf autoconf
+needs automake automake
+needs libtoolize libtool
+needs gcc gcc
+needs g++ g++
+needs make make
+mkdir -p "$work/bin"
+ln -s "$program" "$work/bin/parendiag"
+export PATH=$work/bin:$PATH LC_ALL=C
+launcher=$root/examples/parendiag-launch
+
+cp -r "$here/autotools" "$work/project"
+if ! (cd "$work/project" && autoreconf -i) >"$work/out" 2>&1; then
+    fail autoreconf "$(tail -n 5 "$work/out")"
+    finish
+fi
+commands=$(readme_block "command: autotools")
+commands=${commands//\/path\/to\/parendiag-launch/$launcher}
+
+# route NAME: the README's commands in a copy of the project.
+route() {
+    local status=0
+    (cd "$work/$1" && bash -c "$commands") >"$work/out" 2>&1 || status=$?
+    return "$status"
+}
+
+# Both languages' compiles through the filter, and a program that runs.
+cp -r "$work/project" "$work/warnings"
+route warnings
+status=$?
+cp "$work/out" "$work/warnings.log"
+if [[ $status == 0 ]]; then
+    if grep -q '^greet\.c([0-9]*):  warning:' "$work/out" && grep -q '^hello\.cpp([0-9]*):  warning:' "$work/out" &&
+        "$work/warnings/hello" >/dev/null; then
+        pass warnings_build
+    else
+        fail warnings_build "a compile did not go through the filter, or the program did not run"
+        sed 's/^/    | /' "$work/out"
+    fi
+else
+    fail warnings_build "status $status"
+    sed 's/^/    | /' "$work/out"
+fi
+
+cp -r "$work/project" "$work/broken"
+cp "$here/real/syntax_error_in_c.c" "$work/broken/greet.c"
+if route broken; then
+    fail broken_source_stops "status 0"
+elif grep -q '^greet\.c([0-9]*):  error:' "$work/out"; then
+    pass broken_source_stops
+else
+    fail broken_source_stops "no converted error"
+    sed 's/^/    | /' "$work/out"
+fi
+
+# libtool asks whether the C compiler takes -fno-rtti -fno-exceptions by
+# the warning on its standard error, which the launcher sends to standard
+# output. The README's route ran a plain configure above.
+rtti() { sed -n 's/^checking if .* supports -fno-rtti -fno-exceptions\.\.\. //p' "$1"; }
+cp -r "$work/project" "$work/at_configure"
+(cd "$work/at_configure" && CC="$launcher gcc" CXX="$launcher g++" ./configure) >"$work/configure" 2>&1
+plain=$(rtti "$work/warnings.log")
+launched=$(rtti "$work/configure")
+if [[ -n $plain && -n $launched && $plain != "$launched" ]]; then
+    pass "launcher_at_configure_changes_answers (-fno-rtti: $plain, with the launcher: $launched)"
+else
+    fail launcher_at_configure_changes_answers "-fno-rtti: '$plain', with the launcher: '$launched'"
+fi
+finish

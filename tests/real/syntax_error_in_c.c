@@ -1,0 +1,5 @@
+/* A missing semicolon, in C. */
+int twice(int x)
+{
+    return x * 2
+}
