@@ -138,8 +138,8 @@ group_statuses() {
     run_case tool_warning 0 'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n' \
         'gcc: warning: x\nmake[1]: Entering directory '"'/x'"'\n'
     # A quoted source line is the user's code, never a diagnostic.
-    run_case quoted_source 0 "w.c:3:9: warning: unused variable 'fps'\n    3 |     int fps; /* 16:9 at 12:30:00 */\n" \
-        "w.c(3): 9: warning: unused variable 'fps'\n    3 |     int fps; /* 16:9 at 12:30:00 */\n"
+    run_case quoted_source 0 "w.c:3:9: warning: unused variable 'fps'\n    3 |     int fps; /* 12:30:00, 16:9 */\n" \
+        "w.c(3): 9: warning: unused variable 'fps'\n    3 |     int fps; /* 12:30:00, 16:9 */\n"
     run_case error_quoting_warning 1 'e.cpp:1:2: error: #error see warning: below\n' \
         'e.cpp(1): 2: error: #error see warning: below\n'
 }

@@ -134,7 +134,7 @@ done
 "$cxx" -Wall -c quoted_times.cpp -o /dev/null >"$work/raw" 2>&1
 if grep -q '^ *[0-9]* |.*16:9' "$work/raw"; then
     check_log "$cxx.quoted_times" 0 1 0
-    grep -qF '16:9 at 24 frames, build 12:30:00' "$work/out" || fail "$cxx.quoted_times" "quoted line changed"
+    grep -qF '12:30:00, 16:9 at 24 frames' "$work/out" || fail "$cxx.quoted_times" "quoted line changed"
 else
     check "$cxx.quoted_times_without_source" 0 1 0 "$cxx" -Wall -fno-caret-diagnostics -c quoted_times.cpp -o /dev/null
 fi

@@ -7,5 +7,5 @@
 
 int main()
 {
-    return old(); /* 16:9 at 24 frames, build 12:30:00 */
+    return old(); /* 12:30:00, 16:9 at 24 frames */
 }
