@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Whole builds made here with this machine's build tools, their output
-# piped through the built filter: CMake's configure and a Ninja build. Each
-# line that is no compiler's diagnostic must keep its bytes, and the
-# filter's status must say whether the build failed.
+# piped through the built filter: CMake's configure, a Ninja build, libtool
+# and a test step. Each line that is no compiler's diagnostic must keep its
+# bytes, and the filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM
 #        real_builds.sh --list
 set -uo pipefail
 
-groups=(ninja_failed_step cmake_configure)
+groups=(ninja_failed_step cmake_configure libtool test_step)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -103,6 +103,62 @@ group_cmake_configure() {
     printed cmake_configure.warnings '^CMake Warning \(dev\) at CMakeLists\.txt:[0-9]+ \(message\):$'
     printed cmake_configure.warnings '^CMake Warning at CMakeLists\.txt:[0-9]+ \(message\):$'
     expect cmake_configure.warnings 0
+}
+
+group_libtool() {
+    needs libtool libtool-bin
+    needs gcc gcc
+    mkdir -p "$work/project/lib" "$work/project/app"
+    cp "$real/libtool_parser.c" "$work/project/lib/parser.c"
+    cp "$real/libtool_app.c" "$work/project/app/main.c"
+    cd "$work/project/app" || return
+    # The library has not been built yet: libtool's own error line is all
+    # that tells.
+    filtered bash -c 'libtool --tag=CC --mode=compile gcc -c main.c -o main.lo &&
+        libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
+    printed libtool.missing_library "^libtool: +error: cannot find the library '../lib/libparser.la'"
+    expect libtool.missing_library 1
+
+    # Built, it links, and libtool's report of each step is no error.
+    filtered bash -c 'cd ../lib && libtool --tag=CC --mode=compile gcc -c parser.c -o parser.lo &&
+        libtool --tag=CC --mode=link gcc -o libparser.la parser.lo -rpath /usr/local/lib &&
+        cd ../app && libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
+    printed libtool.library_built '^libtool: link: '
+    ((command_status == 0)) || fail libtool.library_built "libtool's status is $command_status"
+    expect libtool.library_built 0
+}
+
+group_test_step() {
+    needs cmake cmake
+    needs ninja ninja-build
+    needs g++ g++
+    local build=$work/test_step
+    # Ninja's -v shows the compile line, with the define that holds a colon.
+    filtered bash -c "cmake -G Ninja -S '$real/test_step' -B '$build' -DCMAKE_CXX_FLAGS='-Wall -Wextra' &&
+        cmake --build '$build' -v"
+    printed test_step.build 'DSERVER=localhost:8080 '
+    expect test_step.build 0
+
+    filtered cmake --build "$build" --target check
+    printed test_step.build_step '^Read : 8 MiB ==> 45\.55%$'
+    printed test_step.build_step '^Both values are the same: 8080 and 8080$'
+    printed test_step.build_step '^Total: 14 tests$'
+    printed test_step.build_step '^user: [0-9]+ sec [0-9]+ microsec$'
+    expect test_step.build_step 0
+
+    # ctest puts the test's number and a colon before each line of its output.
+    filtered ctest --test-dir "$build" -V
+    printed test_step.ctest '^1: 14 Tests 0 Failures 0 Ignored $'
+    expect test_step.ctest 0
+
+    if command -v valgrind >/dev/null; then
+        filtered valgrind --error-exitcode=1 "$build/test_report"
+        printed test_step.valgrind '^==[0-9]+== ERROR SUMMARY: 0 errors from 0 contexts'
+        printed test_step.valgrind '^==[0-9]+== +total heap usage: [0-9]+ allocs'
+        expect test_step.valgrind 0
+    else
+        note_skipped test_step.valgrind "valgrind not found" "apt-get install valgrind"
+    fi
 }
 
 "group_$group"
