@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Whole builds made here with this machine's build tools, their output
-# piped through the built filter: CMake's configure, a Ninja build, libtool
-# and a test step. Each line that is no compiler's diagnostic must keep its
-# bytes, and the filter's status must say whether the build failed.
+# piped through the built filter: CMake's configure, a Ninja build,
+# libtool, a test step, optimisation reports and a deep build tree. Each
+# line that is no compiler's diagnostic must keep its bytes, and the
+# filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM
 #        real_builds.sh --list
 set -uo pipefail
 
-groups=(ninja_failed_step cmake_configure libtool test_step)
+groups=(ninja_failed_step cmake_configure libtool optimisation_reports test_step deep_tree)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -37,16 +38,48 @@ show_run() {
     sed 's/^/    ! /' "$work/err"
 }
 
-# expect NAME WANT_STATUS: judges the last filtered run, whose every byte
-# must have come through as the command printed it.
+# A file name, a colon and a line number: a diagnostic of the usual kind.
+diagnostic='^([^:]+):([0-9]+):'
+
+# expect NAME WANT_STATUS unchanged|converted: judges the last filtered run.
+# unchanged wants every byte as the command printed it. converted wants each
+# diagnostic rewritten, or left as it was when it is longer than 299
+# characters, and every other line unchanged.
 expect() {
-    local name=$1 want_status=$2 before=$failures
+    local name=$1 want_status=$2 bytes=$3 before=$failures
     [[ $status == "$want_status" ]] || fail "$name" "the filter's status is $status, expected $want_status"
-    if ! cmp -s "$work/raw" "$work/out"; then
-        fail "$name" "lines changed"
-        diff "$work/raw" "$work/out" | head -20 | sed 's/^/    /'
+    if [[ $bytes == unchanged ]]; then
+        if ! cmp -s "$work/raw" "$work/out"; then
+            fail "$name" "lines changed"
+            diff "$work/raw" "$work/out" | head -20 | sed 's/^/    /'
+        fi
+    else
+        compare_lines "$name"
     fi
     if [[ $failures == "$before" ]]; then pass "$name (status $status)"; else show_run; fi
+}
+
+compare_lines() {
+    local name=$1 raw out i
+    mapfile -t raw <"$work/raw"
+    mapfile -t out <"$work/out"
+    if ((${#raw[@]} != ${#out[@]})); then
+        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
+        return
+    fi
+    for ((i = 0; i < ${#raw[@]}; i++)); do
+        local r=${raw[i]} o=${out[i]}
+        # A quoted source line first: the test of it would clear BASH_REMATCH.
+        if [[ ! $r =~ ^\ *[0-9]*\ \| && $r =~ $diagnostic ]]; then
+            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+            local want="$file($number): ${r#"$file:$number:"}"
+            if [[ $o != "$want" ]] && { ((${#r} <= 299)) || [[ $o != "$r" ]]; }; then
+                fail "$name" "line $((i + 1)) not rewritten: $r => $o"
+            fi
+        else
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r => $o"
+        fi
+    done
 }
 
 # printed NAME PATTERN: the command printed a line that matches the
@@ -73,7 +106,7 @@ group_ninja_failed_step() {
         status=$?
         printed "$name" '^FAILED: table\.c'
         printed "$name" '^ninja: build stopped: subcommand failed\.$'
-        expect "$name" 1
+        expect "$name" 1 unchanged
     done
 }
 
@@ -96,13 +129,13 @@ group_cmake_configure() {
         if (((command_status == 0) != (want == 0))); then
             fail "cmake_configure.$name" "cmake's status is $command_status"
         fi
-        expect "cmake_configure.$name" "$want"
+        expect "cmake_configure.$name" "$want" unchanged
     done
     # Each of the configure's warnings begins with a line of its own.
     filtered cmake -S "$real/cmake_deprecated" -B "$work/configure.warnings"
     printed cmake_configure.warnings '^CMake Warning \(dev\) at CMakeLists\.txt:[0-9]+ \(message\):$'
     printed cmake_configure.warnings '^CMake Warning at CMakeLists\.txt:[0-9]+ \(message\):$'
-    expect cmake_configure.warnings 0
+    expect cmake_configure.warnings 0 unchanged
 }
 
 group_libtool() {
@@ -117,7 +150,7 @@ group_libtool() {
     filtered bash -c 'libtool --tag=CC --mode=compile gcc -c main.c -o main.lo &&
         libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
     printed libtool.missing_library "^libtool: +error: cannot find the library '../lib/libparser.la'"
-    expect libtool.missing_library 1
+    expect libtool.missing_library 1 unchanged
 
     # Built, it links, and libtool's report of each step is no error.
     filtered bash -c 'cd ../lib && libtool --tag=CC --mode=compile gcc -c parser.c -o parser.lo &&
@@ -125,7 +158,34 @@ group_libtool() {
         cd ../app && libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
     printed libtool.library_built '^libtool: link: '
     ((command_status == 0)) || fail libtool.library_built "libtool's status is $command_status"
-    expect libtool.library_built 0
+    expect libtool.library_built 0 unchanged
+}
+
+group_optimisation_reports() {
+    # name, the compiler's package, the marker it prints, the command
+    local rows=(
+        "clang.vectorized clang remark: clang++ -O2 -Rpass=loop-vectorize"
+        "clang.not_vectorized clang remark: clang++ -O2 -Rpass-missed=loop-vectorize"
+        "gcc.vectorized g++ optimized: g++ -O3 -fopt-info-vec"
+        "gcc.not_vectorized g++ missed: g++ -O3 -fopt-info-vec-missed"
+        "gcc.all g++ missed: g++ -O3 -fopt-info-vec-all"
+    )
+    cd "$real" || return
+    local row name package marker words command ran=0
+    for row in "${rows[@]}"; do
+        read -r name package marker words <<<"$row"
+        read -r -a command <<<"$words"
+        if ! command -v "${command[0]}" >/dev/null; then
+            note_skipped "optimisation_reports.$name" "${command[0]} not found" "apt-get install $package"
+            continue
+        fi
+        ran=1
+        filtered "${command[@]}" -c vectorized_loop.cpp -o /dev/null
+        printed "optimisation_reports.$name" "^vectorized_loop\.cpp:[0-9]+:[0-9]+: $marker"
+        # A report on the code is no fault in it: it fails no build.
+        expect "optimisation_reports.$name" 0 converted
+    done
+    ((ran)) || skip "neither clang++ nor g++ found" "apt-get install g++ clang"
 }
 
 group_test_step() {
@@ -137,28 +197,82 @@ group_test_step() {
     filtered bash -c "cmake -G Ninja -S '$real/test_step' -B '$build' -DCMAKE_CXX_FLAGS='-Wall -Wextra' &&
         cmake --build '$build' -v"
     printed test_step.build 'DSERVER=localhost:8080 '
-    expect test_step.build 0
+    expect test_step.build 0 unchanged
 
     filtered cmake --build "$build" --target check
     printed test_step.build_step '^Read : 8 MiB ==> 45\.55%$'
     printed test_step.build_step '^Both values are the same: 8080 and 8080$'
     printed test_step.build_step '^Total: 14 tests$'
     printed test_step.build_step '^user: [0-9]+ sec [0-9]+ microsec$'
-    expect test_step.build_step 0
+    expect test_step.build_step 0 unchanged
 
     # ctest puts the test's number and a colon before each line of its output.
     filtered ctest --test-dir "$build" -V
     printed test_step.ctest '^1: 14 Tests 0 Failures 0 Ignored $'
-    expect test_step.ctest 0
+    expect test_step.ctest 0 unchanged
 
     if command -v valgrind >/dev/null; then
         filtered valgrind --error-exitcode=1 "$build/test_report"
         printed test_step.valgrind '^==[0-9]+== ERROR SUMMARY: 0 errors from 0 contexts'
         printed test_step.valgrind '^==[0-9]+== +total heap usage: [0-9]+ allocs'
-        expect test_step.valgrind 0
+        expect test_step.valgrind 0 unchanged
     else
         note_skipped test_step.valgrind "valgrind not found" "apt-get install valgrind"
     fi
+}
+
+# deep_folder LENGTH NAME: a new folder under $work/deep in which NAME has
+# an absolute path of exactly LENGTH characters.
+deep_folder() {
+    local length=$1 name=$2 folder=$work/deep.$1 room
+    while :; do
+        room=$((length - ${#folder} - 1 - ${#name}))
+        ((room > 0)) || break
+        if ((room == 1)); then
+            folder+=d
+        else
+            local part
+            printf -v part '%*s' $((room - 1 > 100 ? 100 : room - 1)) ''
+            folder+=/${part// /d}
+        fi
+    done
+    mkdir -p "$folder"
+    echo "$folder"
+}
+
+group_deep_tree() {
+    needs g++ g++
+    # A deep build tree names each file by a long absolute path. Either the
+    # file name fills the first 299 characters of the line, or the line
+    # number fits in them and the marker comes after them.
+    local row marker source want
+    for row in "error syntax_error 1" "warning warnings_only 0"; do
+        read -r marker source want <<<"$row"
+        # Where the marker starts, past the file name, in a short tree.
+        local short=$work/short
+        mkdir -p "$short"
+        cp "$real/$source.cpp" "$short/"
+        local first; first=$(g++ -Wall -Wextra -c "$short/$source.cpp" -o /dev/null 2>&1 | grep -m1 " $marker: ")
+        first=${first%%" $marker: "*}
+        # ":4:17:" and the space after it
+        local after_name=$((${#first} - ${#short} - 1 - ${#source} - 4 + 1))
+        local shape length
+        for shape in file_fills marker_past_299; do
+            if [[ $shape == file_fills ]]; then length=320; else length=$((299 - after_name)); fi
+            local folder; folder=$(deep_folder "$length" "$source.cpp")
+            cp "$real/$source.cpp" "$folder/"
+            local name=deep_tree.$marker.$shape
+            filtered g++ -Wall -Wextra -c "$folder/$source.cpp" -o /dev/null
+            local line; line=$(grep -m1 " $marker: " "$work/raw")
+            local at=${line%%" $marker: "*}
+            if [[ $shape == file_fills ]]; then
+                [[ ${line:0:299} != *:* ]] || fail "$name" "a colon in the first 299 characters"
+            else
+                ((${#at} + 1 == 299)) || fail "$name" "the marker starts at character $((${#at} + 2)), not 300"
+            fi
+            expect "$name" "$want" converted
+        done
+    done
 }
 
 "group_$group"
