@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Whole builds made here with this machine's build tools, their output
 # piped through the built filter: CMake's configure, a Ninja build,
-# libtool, a test step, optimisation reports and a deep build tree. Each
-# line that is no compiler's diagnostic must keep its bytes, and the
-# filter's status must say whether the build failed.
+# libtool, a test step, optimisation reports, a deep build tree and a
+# parallel make. Each line that is no compiler's diagnostic must keep its
+# bytes, and the filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM
 #        real_builds.sh --list
 set -uo pipefail
 
-groups=(ninja_failed_step cmake_configure libtool optimisation_reports test_step deep_tree)
+groups=(ninja_failed_step cmake_configure libtool optimisation_reports test_step deep_tree parallel_make)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -272,6 +272,57 @@ group_deep_tree() {
             fi
             expect "$name" "$want" converted
         done
+    done
+}
+
+group_parallel_make() {
+    needs g++ g++
+    needs make make
+    mkdir -p "$work/bin" "$work/make"
+    ln -s "$program" "$work/bin/parendiag"
+    export PATH=$work/bin:$PATH
+    cd "$work/make" || return
+    # The README's rules, each compile's output through its own filter into
+    # the one log; a warning's quoted source line must follow it there.
+    cp "$here/../examples/Makefile" .
+    local sources=16 warnings=150 objects=() n v
+    for ((n = 1; n <= sources; n++)); do
+        {
+            echo "void f$n()"
+            echo "{"
+            for ((v = 1; v <= warnings; v++)); do echo "    int v$v = $v;"; done
+            echo "}"
+        } >"s$n.cpp"
+        objects+=("s$n.o")
+    done
+    local run counts
+    for run in 1 2 3 4 5; do
+        rm -f ./*.o
+        make -j8 --no-print-directory CXXFLAGS="-Wall -Wextra" "${objects[@]}" >log 2>&1
+        local make_status=$?
+        # Each warning, and whether the next line is its quoted source line,
+        # whose gutter holds the same line number.
+        counts=$(awk '
+            expect != "" { if ($0 !~ expect) { separated++; if (!first) first = previous " / " $0 }; expect = "" }
+            /^s[0-9]+\.cpp[(:][0-9]+[):]:? +warning:/ {
+                rest = $0; sub(/^s[0-9]+\.cpp[(:]/, "", rest)
+                expect = "^ *" (rest + 0) " [|]"; previous = $0; found++
+            }
+            END { if (expect != "") separated++; print found + 0, separated + 0, first }' log)
+        local found separated example
+        read -r found separated example <<<"$counts"
+        echo "run $run: $found warnings, $separated separated from their quoted line"
+        local name=parallel_make.run$run
+        if ((make_status != 0)); then
+            fail "$name" "make's status is $make_status"
+            head -20 log | sed 's/^/    | /'
+        elif ((found != sources * warnings)); then
+            fail "$name" "$found warnings in the log, expected $((sources * warnings))"
+        elif ((separated != 0)); then
+            fail "$name" "$separated warnings separated from their quoted line, the first: $example"
+        else
+            pass "$name"
+        fi
     done
 }
 
