@@ -110,32 +110,36 @@ group_ninja_failed_step() {
     done
 }
 
+# configure_case NAME WANT_STATUS SOURCE_DIR PATTERN...: CMake's configure
+# through the filter; it prints a line like each PATTERN.
+configure_case() {
+    local name=cmake_configure.$1 want=$2 source=$3 pattern
+    shift 3
+    filtered cmake -S "$source" -B "$work/configure.$1"
+    for pattern in "$@"; do printed "$name" "$pattern"; done
+    # The configure failed exactly when the filter must say so.
+    if (((command_status == 0) != (want == 0))); then
+        fail "$name" "cmake's status is $command_status"
+    fi
+    expect "$name" "$want" unchanged
+}
+
 group_cmake_configure() {
     needs cmake cmake
     needs make make
-    # name, the filter's status, the source folder, a line the configure prints
-    local rows=(
-        "deprecated 0 $real/cmake_deprecated ^CMake\ Deprecation\ Warning\ at\ CMakeLists\.txt:[0-9]+\ \(cmake_minimum_required\):$"
-        "fatal_error 1 $real/cmake_fatal_error ^CMake\ Error\ at\ CMakeLists\.txt:[0-9]+\ \(message\):$"
-        "generate_error 1 $real/cmake_generate_error ^CMake\ Error\ in\ CMakeLists\.txt:$"
-        "missing_source 1 $work/no_such_folder ^CMake\ Error:\ The\ source\ directory"
-    )
-    local row name want source line
-    for row in "${rows[@]}"; do
-        read -r name want source line <<<"$row"
-        filtered cmake -S "$source" -B "$work/configure.$name"
-        printed "cmake_configure.$name" "$line"
-        # The configure failed exactly when the filter must say so.
-        if (((command_status == 0) != (want == 0))); then
-            fail "cmake_configure.$name" "cmake's status is $command_status"
-        fi
-        expect "cmake_configure.$name" "$want" unchanged
-    done
-    # Each of the configure's warnings begins with a line of its own.
-    filtered cmake -S "$real/cmake_deprecated" -B "$work/configure.warnings"
-    printed cmake_configure.warnings '^CMake Warning \(dev\) at CMakeLists\.txt:[0-9]+ \(message\):$'
-    printed cmake_configure.warnings '^CMake Warning at CMakeLists\.txt:[0-9]+ \(message\):$'
-    expect cmake_configure.warnings 0 unchanged
+    # Each warning and error begins with a line that names a file and a
+    # line number before more words; one from a function ends with the
+    # call stack, which does the same.
+    configure_case deprecated 0 "$real/cmake_deprecated" \
+        '^CMake Deprecation Warning at CMakeLists\.txt:[0-9]+ \(cmake_minimum_required\):$' \
+        '^CMake Warning \(dev\) at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^CMake Warning at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^  CMakeLists\.txt:[0-9]+ \(find_documentation_tools\)$'
+    configure_case fatal_error 1 "$real/cmake_fatal_error" \
+        '^CMake Error at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^  CMakeLists\.txt:[0-9]+ \(require_program\)$'
+    configure_case generate_error 1 "$real/cmake_generate_error" '^CMake Error in CMakeLists\.txt:$'
+    configure_case missing_source 1 "$work/no_such_folder" '^CMake Error: The source directory'
 }
 
 group_libtool() {
