@@ -225,7 +225,7 @@ group_test_step() {
     fi
 }
 
-# deep_folder LENGTH NAME: a new folder under $work/deep in which NAME has
+# deep_folder LENGTH NAME: a new folder under $work in which NAME has
 # an absolute path of exactly LENGTH characters.
 deep_folder() {
     local length=$1 name=$2 folder=$work/deep.$1 room
@@ -235,9 +235,9 @@ deep_folder() {
         if ((room == 1)); then
             folder+=d
         else
-            local part
-            printf -v part '%*s' $((room - 1 > 100 ? 100 : room - 1)) ''
-            folder+=/${part// /d}
+            local segment
+            printf -v segment '%*s' $((room - 1 > 100 ? 100 : room - 1)) ''
+            folder+=/${segment// /d}
         fi
     done
     mkdir -p "$folder"
@@ -253,13 +253,13 @@ group_deep_tree() {
     for row in "error syntax_error 1" "warning warnings_only 0"; do
         read -r marker source want <<<"$row"
         # Where the marker starts, past the file name, in a short tree.
-        local short=$work/short
-        mkdir -p "$short"
-        cp "$real/$source.cpp" "$short/"
-        local first; first=$(g++ -Wall -Wextra -c "$short/$source.cpp" -o /dev/null 2>&1 | grep -m1 " $marker: ")
+        local short=$work/short/$source.cpp
+        mkdir -p "$work/short"
+        cp "$real/$source.cpp" "$short"
+        local first; first=$(g++ -Wall -Wextra -c "$short" -o /dev/null 2>&1 | grep -m1 " $marker: ")
         first=${first%%" $marker: "*}
         # ":4:17:" and the space after it
-        local after_name=$((${#first} - ${#short} - 1 - ${#source} - 4 + 1))
+        local after_name=$((${#first} - ${#short} + 1))
         local shape length
         for shape in file_fills marker_past_299; do
             if [[ $shape == file_fills ]]; then length=320; else length=$((299 - after_name)); fi
