@@ -1,0 +1,334 @@
+#!/usr/bin/env bash
+# Whole builds made here with this machine's build tools, their output
+# piped through the built filter: CMake's configure, a Ninja build,
+# libtool, a test step, optimisation reports, a deep build tree and a
+# parallel make. Each line that is no compiler's diagnostic must keep its
+# bytes, and the filter's status must say whether the build failed.
+# Usage: real_builds.sh GROUP PROGRAM
+#        real_builds.sh --list
+set -uo pipefail
+
+groups=(ninja_failed_step cmake_configure libtool optimisation_reports test_step deep_tree parallel_make)
+if [[ ${1:-} == --list ]]; then
+    echo "${groups[*]}"
+    exit 0
+fi
+group=$1
+program=$(realpath -m "$2")
+here=$(realpath "$(dirname "$0")")
+real=$here/real
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
+# The markers are English, and the compilers' quotes plain ASCII.
+export LC_ALL=C
+
+# filtered COMMAND...: the command's output through a pipe into the filter,
+# as a build's is. $work/raw is what the command printed, $work/out what the
+# filter made of it; $command_status and $status are their statuses.
+filtered() {
+    "$@" 2>&1 | tee "$work/raw" | "$program" >"$work/out" 2>"$work/err"
+    local statuses=("${PIPESTATUS[@]}")
+    command_status=${statuses[0]} status=${statuses[2]}
+}
+
+# show_run: what the command printed and what the filter said, after a failure.
+show_run() {
+    sed 's/^/    | /' "$work/raw" | head -60
+    echo "    the filter's status: $status, its messages:"
+    sed 's/^/    ! /' "$work/err"
+}
+
+# A file name, a colon and a line number: a diagnostic of the usual kind.
+diagnostic='^([^:]+):([0-9]+):'
+
+# expect NAME WANT_STATUS unchanged|converted: judges the last filtered run.
+# unchanged wants every byte as the command printed it. converted wants each
+# diagnostic rewritten, or left as it was when it is longer than 299
+# characters, and every other line unchanged.
+expect() {
+    local name=$1 want_status=$2 bytes=$3 before=$failures
+    [[ $status == "$want_status" ]] || fail "$name" "the filter's status is $status, expected $want_status"
+    if [[ $bytes == unchanged ]]; then
+        if ! cmp -s "$work/raw" "$work/out"; then
+            fail "$name" "lines changed"
+            diff "$work/raw" "$work/out" | head -20 | sed 's/^/    /'
+        fi
+    else
+        compare_lines "$name"
+    fi
+    if [[ $failures == "$before" ]]; then pass "$name (status $status)"; else show_run; fi
+}
+
+compare_lines() {
+    local name=$1 raw out i
+    mapfile -t raw <"$work/raw"
+    mapfile -t out <"$work/out"
+    if ((${#raw[@]} != ${#out[@]})); then
+        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
+        return
+    fi
+    for ((i = 0; i < ${#raw[@]}; i++)); do
+        local r=${raw[i]} o=${out[i]}
+        # A quoted source line first: the test of it would clear BASH_REMATCH.
+        if [[ ! $r =~ ^\ *[0-9]*\ \| && $r =~ $diagnostic ]]; then
+            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+            local want="$file($number): ${r#"$file:$number:"}"
+            if [[ $o != "$want" ]] && { ((${#r} <= 299)) || [[ $o != "$r" ]]; }; then
+                fail "$name" "line $((i + 1)) not rewritten: $r => $o"
+            fi
+        else
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r => $o"
+        fi
+    done
+}
+
+# printed NAME PATTERN: the command printed a line that matches the
+# extended regular expression, so the build failed or warned as intended.
+printed() {
+    grep -Eq "$2" "$work/raw" || fail "$1" "the build printed no line like $2"
+}
+
+group_ninja_failed_step() {
+    needs cmake cmake
+    needs ninja ninja-build
+    needs gcc gcc
+    # Configure and build through one filter. Without pipefail the filter's
+    # status is the pipeline's, so Ninja's own lines must fail it: no line
+    # of a failed custom command is a compiler's.
+    local mode
+    for mode in pipefail no_pipefail; do
+        local build=$work/ninja.$mode name=ninja_failed_step.$mode
+        (
+            if [[ $mode == pipefail ]]; then set -o pipefail; else set +o pipefail; fi
+            { cmake -G Ninja -S "$real/ninja_project" -B "$build" && cmake --build "$build"; } 2>&1 |
+                tee "$work/raw" | "$program" >"$work/out" 2>"$work/err"
+        )
+        status=$?
+        printed "$name" '^FAILED: table\.c'
+        printed "$name" '^ninja: build stopped: subcommand failed\.$'
+        expect "$name" 1 unchanged
+    done
+}
+
+# configure_case NAME WANT_STATUS SOURCE_DIR PATTERN...: CMake's configure
+# through the filter; it prints a line like each PATTERN.
+configure_case() {
+    local name=cmake_configure.$1 want=$2 source=$3 pattern
+    shift 3
+    filtered cmake -S "$source" -B "$work/configure.$1"
+    for pattern in "$@"; do printed "$name" "$pattern"; done
+    # The configure failed exactly when the filter must say so.
+    if (((command_status == 0) != (want == 0))); then
+        fail "$name" "cmake's status is $command_status"
+    fi
+    expect "$name" "$want" unchanged
+}
+
+group_cmake_configure() {
+    needs cmake cmake
+    needs make make
+    # Each warning and error begins with a line that names a file and a
+    # line number before more words; one from a function ends with the
+    # call stack, which does the same.
+    configure_case deprecated 0 "$real/cmake_deprecated" \
+        '^CMake Deprecation Warning at CMakeLists\.txt:[0-9]+ \(cmake_minimum_required\):$' \
+        '^CMake Warning \(dev\) at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^CMake Warning at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^  CMakeLists\.txt:[0-9]+ \(find_documentation_tools\)$'
+    configure_case fatal_error 1 "$real/cmake_fatal_error" \
+        '^CMake Error at CMakeLists\.txt:[0-9]+ \(message\):$' \
+        '^  CMakeLists\.txt:[0-9]+ \(require_program\)$'
+    configure_case generate_error 1 "$real/cmake_generate_error" '^CMake Error in CMakeLists\.txt:$'
+    configure_case missing_source 1 "$work/no_such_folder" '^CMake Error: The source directory'
+}
+
+group_libtool() {
+    needs libtool libtool-bin
+    needs gcc gcc
+    mkdir -p "$work/project/lib" "$work/project/app"
+    cp "$real/libtool_parser.c" "$work/project/lib/parser.c"
+    cp "$real/libtool_app.c" "$work/project/app/main.c"
+    cd "$work/project/app" || return
+    # The library has not been built yet: libtool's own error line is all
+    # that tells.
+    filtered bash -c 'libtool --tag=CC --mode=compile gcc -c main.c -o main.lo &&
+        libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
+    printed libtool.missing_library "^libtool: +error: cannot find the library '../lib/libparser.la'"
+    expect libtool.missing_library 1 unchanged
+
+    # Built, it links, and libtool's report of each step is no error.
+    filtered bash -c 'cd ../lib && libtool --tag=CC --mode=compile gcc -c parser.c -o parser.lo &&
+        libtool --tag=CC --mode=link gcc -o libparser.la parser.lo -rpath /usr/local/lib &&
+        cd ../app && libtool --tag=CC --mode=link gcc -o app main.lo ../lib/libparser.la'
+    printed libtool.library_built '^libtool: link: '
+    ((command_status == 0)) || fail libtool.library_built "libtool's status is $command_status"
+    expect libtool.library_built 0 unchanged
+}
+
+group_optimisation_reports() {
+    # name, the compiler's package, the marker it prints, the command
+    local rows=(
+        "clang.vectorized clang remark: clang++ -O2 -Rpass=loop-vectorize"
+        "clang.not_vectorized clang remark: clang++ -O2 -Rpass-missed=loop-vectorize"
+        "gcc.vectorized g++ optimized: g++ -O3 -fopt-info-vec"
+        "gcc.not_vectorized g++ missed: g++ -O3 -fopt-info-vec-missed"
+        "gcc.all g++ missed: g++ -O3 -fopt-info-vec-all"
+    )
+    cd "$real" || return
+    local row name package marker words command ran=0
+    for row in "${rows[@]}"; do
+        read -r name package marker words <<<"$row"
+        read -r -a command <<<"$words"
+        if ! command -v "${command[0]}" >/dev/null; then
+            note_skipped "optimisation_reports.$name" "${command[0]} not found" "apt-get install $package"
+            continue
+        fi
+        ran=1
+        filtered "${command[@]}" -c vectorized_loop.cpp -o /dev/null
+        printed "optimisation_reports.$name" "^vectorized_loop\.cpp:[0-9]+:[0-9]+: $marker"
+        # A report on the code is no fault in it: it fails no build.
+        expect "optimisation_reports.$name" 0 converted
+    done
+    ((ran)) || skip "neither clang++ nor g++ found" "apt-get install g++ clang"
+}
+
+group_test_step() {
+    needs cmake cmake
+    needs ninja ninja-build
+    needs g++ g++
+    local build=$work/test_step
+    # Ninja's -v shows the compile line, with the define that holds a colon.
+    filtered bash -c "cmake -G Ninja -S '$real/test_step' -B '$build' -DCMAKE_CXX_FLAGS='-Wall -Wextra' &&
+        cmake --build '$build' -v"
+    printed test_step.build 'DSERVER=localhost:8080 '
+    expect test_step.build 0 unchanged
+
+    filtered cmake --build "$build" --target check
+    printed test_step.build_step '^Read : 8 MiB ==> 45\.55%$'
+    printed test_step.build_step '^Both values are the same: 8080 and 8080$'
+    printed test_step.build_step '^Total: 14 tests$'
+    printed test_step.build_step '^user: [0-9]+ sec [0-9]+ microsec$'
+    expect test_step.build_step 0 unchanged
+
+    # ctest puts the test's number and a colon before each line of its output.
+    filtered ctest --test-dir "$build" -V
+    printed test_step.ctest '^1: 14 Tests 0 Failures 0 Ignored $'
+    expect test_step.ctest 0 unchanged
+
+    if command -v valgrind >/dev/null; then
+        filtered valgrind --error-exitcode=1 "$build/test_report"
+        printed test_step.valgrind '^==[0-9]+== ERROR SUMMARY: 0 errors from 0 contexts'
+        printed test_step.valgrind '^==[0-9]+== +total heap usage: [0-9]+ allocs'
+        expect test_step.valgrind 0 unchanged
+    else
+        note_skipped test_step.valgrind "valgrind not found" "apt-get install valgrind"
+    fi
+}
+
+# deep_folder LENGTH NAME: a new folder under $work in which NAME has
+# an absolute path of exactly LENGTH characters.
+deep_folder() {
+    local length=$1 name=$2 folder=$work/deep.$1 room
+    while :; do
+        room=$((length - ${#folder} - 1 - ${#name}))
+        ((room > 0)) || break
+        if ((room == 1)); then
+            folder+=d
+        else
+            local segment
+            printf -v segment '%*s' $((room - 1 > 100 ? 100 : room - 1)) ''
+            folder+=/${segment// /d}
+        fi
+    done
+    mkdir -p "$folder"
+    echo "$folder"
+}
+
+group_deep_tree() {
+    needs g++ g++
+    # A deep build tree names each file by a long absolute path. Either the
+    # file name fills the first 299 characters of the line, or the line
+    # number fits in them and the marker comes after them.
+    local row marker source want
+    for row in "error syntax_error 1" "warning warnings_only 0"; do
+        read -r marker source want <<<"$row"
+        # Where the marker starts, past the file name, in a short tree.
+        local short=$work/short/$source.cpp
+        mkdir -p "$work/short"
+        cp "$real/$source.cpp" "$short"
+        local first; first=$(g++ -Wall -Wextra -c "$short" -o /dev/null 2>&1 | grep -m1 " $marker: ")
+        first=${first%%" $marker: "*}
+        # ":4:17:" and the space after it
+        local after_name=$((${#first} - ${#short} + 1))
+        local shape length
+        for shape in file_fills marker_past_299; do
+            if [[ $shape == file_fills ]]; then length=320; else length=$((299 - after_name)); fi
+            local folder; folder=$(deep_folder "$length" "$source.cpp")
+            cp "$real/$source.cpp" "$folder/"
+            local name=deep_tree.$marker.$shape
+            filtered g++ -Wall -Wextra -c "$folder/$source.cpp" -o /dev/null
+            local line; line=$(grep -m1 " $marker: " "$work/raw")
+            local at=${line%%" $marker: "*}
+            if [[ $shape == file_fills ]]; then
+                [[ ${line:0:299} != *:* ]] || fail "$name" "a colon in the first 299 characters"
+            else
+                ((${#at} + 1 == 299)) || fail "$name" "the marker starts at character $((${#at} + 2)), not 300"
+            fi
+            expect "$name" "$want" converted
+        done
+    done
+}
+
+group_parallel_make() {
+    needs g++ g++
+    needs make make
+    mkdir -p "$work/bin" "$work/make"
+    ln -s "$program" "$work/bin/parendiag"
+    export PATH=$work/bin:$PATH
+    cd "$work/make" || return
+    # The README's rules, each compile's output through its own filter into
+    # the one log; a warning's quoted source line must follow it there.
+    cp "$here/../examples/Makefile" .
+    local sources=16 warnings=150 objects=() n v
+    for ((n = 1; n <= sources; n++)); do
+        {
+            echo "void f$n()"
+            echo "{"
+            for ((v = 1; v <= warnings; v++)); do echo "    int v$v = $v;"; done
+            echo "}"
+        } >"s$n.cpp"
+        objects+=("s$n.o")
+    done
+    local run counts
+    for run in 1 2 3 4 5; do
+        rm -f ./*.o
+        make -j8 --no-print-directory CXXFLAGS="-Wall -Wextra" "${objects[@]}" >log 2>&1
+        local make_status=$?
+        # Each warning, and whether the next line is its quoted source line,
+        # whose gutter holds the same line number.
+        counts=$(awk '
+            expect != "" { if ($0 !~ expect) { separated++; if (!first) first = previous " / " $0 }; expect = "" }
+            /^s[0-9]+\.cpp[(:][0-9]+[):]:? +warning:/ {
+                rest = $0; sub(/^s[0-9]+\.cpp[(:]/, "", rest)
+                expect = "^ *" (rest + 0) " [|]"; previous = $0; found++
+            }
+            END { if (expect != "") separated++; print found + 0, separated + 0, first }' log)
+        local found separated example
+        read -r found separated example <<<"$counts"
+        echo "run $run: $found warnings, $separated separated from their quoted line"
+        local name=parallel_make.run$run
+        if ((make_status != 0)); then
+            fail "$name" "make's status is $make_status"
+            head -20 log | sed 's/^/    | /'
+        elif ((found != sources * warnings)); then
+            fail "$name" "$found warnings in the log, expected $((sources * warnings))"
+        elif ((separated != 0)); then
+            fail "$name" "$separated warnings separated from their quoted line, the first: $example"
+        else
+            pass "$name"
+        fi
+    done
+}
+
+"group_$group"
+finish
