@@ -2,6 +2,7 @@
 
 #include "block_conversion.hpp"
 #include "invariant.hpp"
+#include "line_conversion.hpp"
 #include "platform.hpp"
 
 #include <algorithm>
@@ -49,6 +50,9 @@ public:
     std::string_view data() const { return {block_.data() + begin_, end_ - begin_}; }
     void consume(std::size_t size) { begin_ += size; }
     bool ended() const { return ended_; }
+    // The last read gave less than it asked for: the input has no more for
+    // now, and the filter may have to wait for it.
+    bool caught_up() const { return caught_up_; }
     int read_errno() const { return errno_; }
 
     // A failed read ends the input as its end does; what came before it is
@@ -57,7 +61,7 @@ public:
     {
         const auto kept = end_ - begin_;
         // A read of nothing would be taken for the end of the input. The
-        // conversion leaves less than a piece, far less than a block.
+        // conversion leaves less than a line's judged start, a block.
         check_invariant(kept < max_block_size);
         // A read asks for a block less what is kept, and the kept bytes move
         // to the front only when that would not fit after them: moved before
@@ -68,9 +72,14 @@ public:
             begin_ = 0;
             end_ = kept;
         }
-        const auto got = read_some(fd_, block_.data() + end_, max_block_size - kept);
+        const auto wanted = max_block_size - kept;
+        const auto got = read_some(fd_, block_.data() + end_, wanted);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            // In text mode a read that drops carriage returns gives back
+            // fewer bytes than it read, and counts as caught up too: that
+            // costs at most one write for each read, as dd makes.
+            caught_up_ = static_cast<std::size_t>(got) < wanted;
             return;
         }
         if (got < 0)
@@ -86,12 +95,14 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
+    bool caught_up_ = false;
     int errno_ = 0;
 };
 
 // Passes output on to a file or a pipe in blocks that end at a line feed
-// (output_block_length), as the C runtime buffers them but for where they
-// end; a terminal gets every line as soon as it has been converted.
+// (output_block_length) while the input comes faster than the filter, and
+// in whole lines as soon as it has caught up; a terminal gets every line as
+// soon as it has been converted.
 class output_buffer {
 public:
     explicit output_buffer(int fd) : fd_{fd}, terminal_{platform::is_terminal(fd)}
@@ -146,8 +157,23 @@ public:
         return 0;
     }
 
-    // Before the filter waits for more input.
-    int flush_terminal() { return terminal_ ? flush() : 0; }
+    // Before the filter reads again: a terminal gets all that is held, and
+    // a file or a pipe, when the filter has caught up with its input and is
+    // to wait for more, every whole line. A reader of the filter's pipe then
+    // sees each line as soon as the build has printed it.
+    int pass_before_reading(bool caught_up)
+    {
+        if (terminal_)
+            return flush();
+        const auto length = caught_up ? whole_lines_length({held_.data(), used_}) : 0;
+        if (length == 0)
+            return 0;
+        if (const int failure = write_all(fd_, {held_.data(), length}))
+            return failure;
+        used_ -= length;
+        std::memmove(held_.data(), held_.data() + length, used_);
+        return 0;
+    }
 
     int flush()
     {
@@ -183,7 +209,7 @@ int convert_all(input_buffer& input, output_buffer& output, bool& error_seen)
             return failure;
         if (input.ended())
             return output.flush();
-        if (const int failure = output.flush_terminal())
+        if (const int failure = output.pass_before_reading(input.caught_up()))
             return failure;
         input.fill();
     }
@@ -207,19 +233,35 @@ char* with_carriage_returns(std::string_view text, char* out) noexcept
     }
 }
 
-std::size_t output_block_length(std::string_view held) noexcept
+std::size_t whole_lines_length(std::string_view text) noexcept
 {
-    const std::string_view block{held.data(), std::min(held.size(), output_block_size)};
 #ifdef __GLIBC__
     // A vector at a time; rfind goes byte by byte, at some five instructions
     // each: a third of one a byte of output, on long lines.
-    const auto* last_line_feed = static_cast<const char*>(memrchr(block.data(), '\n', block.size()));
-    return last_line_feed == nullptr ? block.size()
-                                     : static_cast<std::size_t>(last_line_feed + 1 - block.data());
+    const auto* last_line_feed = static_cast<const char*>(memrchr(text.data(), '\n', text.size()));
+    return last_line_feed == nullptr ? 0 : static_cast<std::size_t>(last_line_feed + 1 - text.data());
 #else
-    const auto last_line_feed = block.rfind('\n');
-    return last_line_feed == std::string_view::npos ? block.size() : last_line_feed + 1;
+    const auto last_line_feed = text.rfind('\n');
+    return last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
 #endif
+}
+
+std::size_t output_block_length(std::string_view held) noexcept
+{
+    const std::string_view block{held.data(), std::min(held.size(), output_block_size)};
+    const auto last = whole_lines_length(block);
+    if (last == 0)
+        return block.size(); // a line longer than a block
+    // A compiler writes a diagnostic and the source lines it quotes at
+    // once: under make -j another compile's lines must not come between
+    // them, so the cut moves back before the line that they belong to.
+    auto cut = last;
+    while (cut < held.size() && is_quoted_source({held.data() + cut, held.size() - cut})) {
+        cut = whole_lines_length({block.data(), cut - 1});
+        if (cut == 0)
+            return last; // the block is that line and its quoted lines
+    }
+    return cut;
 }
 
 int errno_or_eio()

@@ -9,12 +9,17 @@ namespace parendiag {
 // runtime's buffer size, and what a pipe takes as one atomic write.
 inline constexpr std::size_t output_block_size = 4096;
 
-// How much of `held` output, as it is to be written, the next write to a
-// file or a pipe passes on: its first output_block_size bytes up to and
-// including their last line feed, or all of them when they hold none (a
-// line longer than a block). Filters that share one pipe or one file, as
-// in a parallel build, then interleave whole lines.
+// How much of `held` output, as it is to be written, the next write of a
+// full block to a file or a pipe passes on: its first output_block_size
+// bytes up to and including their last line feed, or all of them when they
+// hold none (a line longer than a block); but never up to just before a
+// quoted source line, which goes with the line before the quoted lines.
+// Filters that share one pipe or one file, as in a parallel build, then
+// interleave whole lines, and a warning keeps its source lines.
 std::size_t output_block_length(std::string_view held) noexcept;
+
+// The length of `text` up to and including its last line feed; 0 for none.
+std::size_t whole_lines_length(std::string_view text) noexcept;
 
 // Copies `text` to `out` as a stream in text mode writes it, with a
 // carriage return before each line feed; gives the end of the copy, which
@@ -28,9 +33,10 @@ struct filter_result {
 };
 
 // Reads the input descriptor to its end, or to a failed read, converting
-// every line and writing the result to the output descriptor, whose
-// buffered output it passes on before it returns. The first failed write
-// ends the run: what was written before it is all the output there is.
+// every line and writing the result to the output descriptor: in whole
+// lines whenever it has caught up with its input, and all that is held
+// before it returns. The first failed write ends the run: what was written
+// before it is all the output there is.
 filter_result run_filter(int input_fd, int output_fd);
 
 // Closes the output descriptor: some file systems report a failed write

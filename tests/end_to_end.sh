@@ -5,7 +5,8 @@
 # mode (Windows): every line feed it writes goes out after a carriage return.
 set -uo pipefail
 
-groups=(arguments statuses long_lines bytes bad_input failures injected_faults streams closed_pipe whole_lines soak text_mode)
+groups=(arguments statuses long_lines bytes bad_input failures injected_faults streams follows_input closed_pipe whole_lines
+    soak text_mode)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -299,7 +300,7 @@ group_injected_faults() {
 group_streams() {
     [[ $text_mode == 0 ]] || skip "no terminal under Wine"
     needs python3 python3
-    local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe pipe_is_block_buffered)
+    local cases=(terminal_hangup terminal_gets_each_line nonblocking_pipe)
     if strace_ready; then
         cases+=(terminal_second_write_fails)
     else
@@ -315,6 +316,33 @@ group_streams() {
         head -n 1 >/dev/null
         echo "${PIPESTATUS[1]}")
     expect_failure sigpipe_ignored write "$status" 'Broken pipe'
+}
+
+# A pipe reader gets each line as soon as the build has printed it, here
+# and under Wine; but from a file, which gives whole blocks, the output goes
+# in blocks.
+group_follows_input() {
+    needs python3 python3
+    python3 "$here/streams.py" pipe_gets_each_line "$program" "${emulator[@]}" || failures=$((failures + 1))
+
+    [[ $text_mode == 0 ]] || return 0 # strace sees Wine's calls, not the program's
+    if ! strace_ready; then
+        note_skipped end_to_end.follows_input.writes_per_read "strace cannot run" "apt-get install strace"
+        return
+    fi
+    big_input
+    for ((i = 0; i < 20; i++)); do cat "$work/big.in"; done | head -c $((4 << 20)) >"$work/in"
+    : >"$work/out"
+    # shellcheck disable=SC2094 # naming the files for strace's filter is no read of them
+    strace -f -o "$work/trace" -P "$work/in" -P "$work/out" -e trace=read,write "$program" <"$work/in" >"$work/out"
+    local reads writes
+    reads=$(grep -c '^[0-9]* *read(' "$work/trace")
+    writes=$(grep -c '^[0-9]* *write(' "$work/trace")
+    if ((writes * 10 <= reads * 11 && writes * 20 >= reads)); then
+        pass "file_goes_in_blocks ($writes writes for $reads reads)"
+    else
+        fail file_goes_in_blocks "$writes writes for $reads reads of a 4 MiB file"
+    fi
 }
 
 # A filter's input for one compile of a parallel build, each line tagged

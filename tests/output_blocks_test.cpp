@@ -25,6 +25,26 @@ std::string text(std::size_t length)
     return std::string(length, 'y');
 }
 
+// Lines of `length` bytes, their line feed included, as a compiler writes
+// them: a diagnostic, a source line it quotes, and the caret line under it.
+std::string diagnostic(std::size_t length)
+{
+    const std::string start = "a.c(12):  warning: ";
+    return start + std::string(length - start.size() - 1, 'w') + '\n';
+}
+
+std::string quoted(std::size_t length)
+{
+    const std::string gutter = "   12 | ";
+    return gutter + std::string(length - gutter.size() - 1, 'q') + '\n';
+}
+
+std::string caret(std::size_t length)
+{
+    const std::string gutter = "      | ";
+    return gutter + std::string(length - gutter.size() - 1, '^') + '\n';
+}
+
 struct row {
     const char* name;
     std::string held;
@@ -47,6 +67,32 @@ const row rows[] = {
     {"no_line_feed_past_two_blocks", text(9000), {4096, 4096}, 808},
     {"long_line_then_short_ones", text(5000) + lines(1, 1) + lines(100, 50), {4096, 4055}, 1850},
     {"lines_past_two_blocks", lines(100, 90), {4050, 4050}, 900},
+    // A diagnostic keeps the source lines it quotes: the cut never falls
+    // just before one, but before the line that they belong to.
+    {"quoted_line_across_the_edge", lines(40, 100) + diagnostic(60) + quoted(60) + lines(1, 10), {4000}, 130},
+    {"caret_line_across_the_edge", lines(40, 100) + diagnostic(60) + caret(60) + lines(1, 10), {4000}, 130},
+    {"quoted_lines_up_to_the_edge",
+     lines(39, 100) + diagnostic(76) + quoted(60) + quoted(60) + quoted(60) + lines(1, 10),
+     {3900},
+     266},
+    {"note_keeps_its_quoted_lines",
+     lines(38, 100) + diagnostic(60) + quoted(60) + diagnostic(60) + quoted(60) + quoted(60),
+     {3920},
+     180},
+    {"no_line_before_the_diagnostic", diagnostic(4050) + quoted(60), {4050}, 60},
+    {"quoted_lines_only",
+     [] {
+         std::string block;
+         for (int i = 0; i < 70; ++i)
+             block += quoted(64);
+         return block;
+     }(),
+     {4096},
+     384},
+    {"line_after_quoted_lines_starts_a_block",
+     lines(40, 100) + diagnostic(60) + quoted(36) + lines(1, 50),
+     {4096},
+     50},
 };
 
 class output_blocks : public testing::TestWithParam<row> {};

@@ -1,7 +1,8 @@
 """Output cases that need a terminal or a pipe held in a given state.
 
-Usage: streams.py CASE PROGRAM
-Prints "ok CASE" or "FAIL CASE: why" and exits 0 or 1.
+Usage: streams.py CASE PROGRAM [EMULATOR...]
+Prints "ok CASE" or "FAIL CASE: why" and exits 0 or 1. The pipe cases run
+under an emulator too; with PARENDIAG_TEXT_MODE=1 the program writes CR LF.
 """
 import os
 import pty
@@ -132,22 +133,44 @@ def nonblocking_pipe(program):
     return failure_report(stderr, child.returncode, "Resource temporarily unavailable")
 
 
-def pipe_is_block_buffered(program):
-    """Into a pipe, lines are held until a whole block or the end."""
+def as_written(text):
+    return text.replace(b"\n", b"\r\n") if os.environ.get("PARENDIAG_TEXT_MODE") == "1" else text
+
+
+def pipe_gets_each_line(command):
+    """A pipe reader gets each line as soon as it has been written into the
+    filter, whose input stays open; a line whose end comes in a later write
+    comes whole, once its end has."""
     read_end, write_end = os.pipe()
-    child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=write_end)
+    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=write_end)
     os.close(write_end)
+    # Generous: the first start of a program under Wine can take seconds.
+    wait = 20
+    problem = None
+    start = time.monotonic()
     child.stdin.write(b"a.c:1: warning: w\n")
     child.stdin.flush()
-    early = readable(read_end, 0.5)
+    first = os.read(read_end, 4096) if readable(read_end, wait) else b""
+    seconds = time.monotonic() - start
+    if first != as_written(b"a.c(1):  warning: w\n"):
+        problem = f"with its input open, the reader got {first!r} in {seconds:.3f} s"
+    else:
+        print(f"a line reached the reader in {seconds * 1000:.1f} ms")
+    if problem is None:
+        child.stdin.write(b"b.c:2: warn")
+        child.stdin.flush()
+        if readable(read_end, 0.3):
+            problem = f"a line was passed on before its end: {os.read(read_end, 4096)!r}"
+    if problem is None:
+        child.stdin.write(b"ing: w\nplain\n")
+        child.stdin.flush()
+        second = os.read(read_end, 4096) if readable(read_end, wait) else b""
+        if second != as_written(b"b.c(2):  warning: w\nplain\n"):
+            problem = f"after the line's end, the reader got {second!r}"
     child.stdin.close()
-    got = read_all(read_end)
-    child.wait(10)
-    if early:
-        return "a line was passed on to a pipe before its block was full"
-    if got != b"a.c(1):  warning: w\n":
-        return f"pipe got {got!r}"
-    return None
+    read_all(read_end)
+    child.wait(wait)
+    return problem
 
 
 def terminal_gets_each_line(program):
@@ -173,12 +196,18 @@ CASES = {
     "terminal_hangup": terminal_hangup,
     "terminal_second_write_fails": terminal_second_write_fails,
     "nonblocking_pipe": nonblocking_pipe,
-    "pipe_is_block_buffered": pipe_is_block_buffered,
     "terminal_gets_each_line": terminal_gets_each_line,
+}
+# The cases that run a command, which may be an emulator and the program.
+COMMAND_CASES = {
+    "pipe_gets_each_line": pipe_gets_each_line,
 }
 
 if __name__ == "__main__":
-    name, program = sys.argv[1], sys.argv[2]
-    problem = CASES[name](program)
+    name = sys.argv[1]
+    if name in COMMAND_CASES:
+        problem = COMMAND_CASES[name](sys.argv[3:] + [sys.argv[2]])
+    else:
+        problem = CASES[name](sys.argv[2])
     print(f"FAIL {name}: {problem}" if problem else f"ok {name}")
     sys.exit(1 if problem else 0)
