@@ -37,7 +37,7 @@ std::size_t replay_folder(const std::string& path)
     std::size_t replayed = 0;
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && replay(path + "/" + name))
+        if (name != "." && name != ".." && replay(std::string(path).append("/").append(name)))
             ++replayed;
     }
     closedir(folder);

@@ -147,15 +147,18 @@ def pipe_gets_each_line(command):
     # Generous: the first start of a program under Wine can take seconds.
     wait = 20
     problem = None
+    child.stdin.write(b"started\n")
+    child.stdin.flush()
+    started = os.read(read_end, 4096) if readable(read_end, wait) else b""
     start = time.monotonic()
     child.stdin.write(b"a.c:1: warning: w\n")
     child.stdin.flush()
     first = os.read(read_end, 4096) if readable(read_end, wait) else b""
     seconds = time.monotonic() - start
-    if first != as_written(b"a.c(1):  warning: w\n"):
-        problem = f"with its input open, the reader got {first!r} in {seconds:.3f} s"
+    if started != as_written(b"started\n") or first != as_written(b"a.c(1):  warning: w\n"):
+        problem = f"with its input open, the reader got {started!r}, then {first!r} in {seconds:.3f} s"
     else:
-        print(f"a line reached the reader in {seconds * 1000:.1f} ms")
+        print(f"a line reached the reader in {seconds * 1000:.1f} ms, once the program had started")
     if problem is None:
         child.stdin.write(b"b.c:2: warn")
         child.stdin.flush()
