@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ended)
             break;
     }
-    require(actual == expected.output);
-    require(error_seen == expected.error);
+    require(actual == expected.output, parendiag::fuzz::output_differs);
+    require(error_seen == expected.error, parendiag::fuzz::verdict_differs);
     return 0;
 }

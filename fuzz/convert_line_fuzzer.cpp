@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(converted.kept_from <= std::min(line.size(), parendiag::max_line_length));
         text.assign(out.data(), converted.rewritten_size).append(line.substr(converted.kept_from));
     }
-    require(text == expected.text);
-    require(converted.kind == expected.kind);
+    require(text == expected.text, parendiag::fuzz::output_differs);
+    require(converted.kind == expected.kind, parendiag::fuzz::verdict_differs);
     return 0;
 }

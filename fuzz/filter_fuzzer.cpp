@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto result = parendiag::run_filter(input_fd, output_fd);
     const auto expected = parendiag::model::convert_stream({reinterpret_cast<const char*>(data), size});
-    require(read_back(output_fd) == expected.output);
-    require(result.read_errno == 0 && result.write_errno == 0);
-    require(parendiag::exit_status(result) == (expected.error ? 1 : 0));
+    require(read_back(output_fd) == expected.output, parendiag::fuzz::output_differs);
+    require(result.read_errno == 0 && result.write_errno == 0, "a read or a write failed");
+    require(parendiag::exit_status(result) == (expected.error ? 1 : 0), parendiag::fuzz::verdict_differs);
     return 0;
 }

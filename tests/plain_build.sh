@@ -34,6 +34,19 @@ if [[ $built == "$want_built" ]]; then pass "built only the program"; else
     fail built "$(echo "$built" | paste -sd ' ')"
 fi
 
+# Linked statically or not, the program carries none of the C++ runtime's
+# exception support, which would cost every start-up 170 KiB of memory: a
+# range check anywhere in the conversion (substr, starts_with) brings it in.
+if command -v nm >/dev/null; then
+    if nm "$work/plain/parendiag" 2>/dev/null | grep -qE '__cxa_throw|__gxx_personality_v0|_ZSt20__throw_out_of_range'; then
+        fail no_exceptions "the program links the C++ runtime's exceptions"
+    elif readelf -d "$work/plain/parendiag" 2>/dev/null | grep -q 'NEEDED.*libstdc++'; then
+        fail no_exceptions "the program needs libstdc++"
+    else
+        pass "no C++ runtime exceptions in the program"
+    fi
+fi
+
 installed=$(cd "$work/prefix" && find . -type f | sort)
 want_installed=$(printf '%s\n' ./bin/parendiag ./share/doc/parendiag/LICENSE ./share/doc/parendiag/changelog.gz \
     ./share/man/man1/parendiag.1.gz)
