@@ -6,9 +6,13 @@
 # kind each editor took must be those of the compiler's line, and no other
 # line may be taken for anything but info on an include trace or on make's
 # error line (as Emacs reads them): a quoted source line for nothing at all.
-# Usage: editors.sh PROGRAM
+# The kinds are the program's own, from its lists (tests/list_markers), and
+# every marker of them stands in a line of its own: a marker added to a list
+# fails here until the set-up files know it.
+# Usage: editors.sh PROGRAM LIST_MARKERS
 set -uo pipefail
 program=$(realpath "$1")
+list_markers=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$(dirname "$here")/examples
 # shellcheck source=tests/lib.sh
@@ -30,6 +34,15 @@ command -v emacs >/dev/null || command -v vim >/dev/null || command -v node >/de
 
 mkdir -p "$work/raw" "$work/logs"
 cd "$here/real" || exit 2
+error_markers=() warning_markers=() note_markers=()
+while IFS=$'\t' read -r label marker; do
+    case $label in
+        Errors) error_markers+=("$marker") ;;
+        Warnings) warning_markers+=("$marker") ;;
+        Notes) note_markers+=("$marker") ;;
+    esac
+done < <("$list_markers")
+((${#error_markers[@]} && ${#warning_markers[@]} && ${#note_markers[@]})) || { fail markers "no lists"; finish; }
 
 # log NAME COMMAND...: the command's output, and the filter's output of it.
 log() {
@@ -98,7 +111,19 @@ c:/src/warnings_only.cpp:12:5: warning: w
     4 |     f(); // warnings_only.cpp(3): error: x
     f(); // warnings_only.cpp(3): error: x
 EOF
+# And every marker of the program's lists, with a column and without.
+for marker in "${error_markers[@]}" "${warning_markers[@]}" "${note_markers[@]}"; do
+    printf 'warnings_only.cpp:3:5: %sx\nwarnings_only.cpp:4: %sx\n' "$marker" "$marker"
+done >>"$work/raw/fixture"
 "$program" <"$work/raw/fixture" >"$work/logs/fixture"
+
+# begins_with_one_of TEXT MARKER...
+begins_with_one_of() {
+    local text=$1 marker
+    shift
+    for marker; do [[ $text == "$marker"* ]] && return 0; done
+    return 1
+}
 
 # VS Code's task as it runs it: its command, in a workspace with a
 # Makefile, with the filter on PATH. The build fails, and so must the task.
@@ -136,11 +161,11 @@ for name in "${logs[@]}"; do
         file=${BASH_REMATCH[1]} number=${BASH_REMATCH[4]} column=${BASH_REMATCH[6]:--}
         message=${BASH_REMATCH[7]}
         message=${message#"${message%%[! ]*}"}
-        if [[ $message == error:* || $message == "fatal error:"* ]]; then
+        if begins_with_one_of "$message" "${error_markers[@]}"; then
             kind=error
-        elif [[ $message == *warning:* ]]; then
+        elif [[ $message == *"${warning_markers[0]}"* ]]; then
             kind=warning
-        elif [[ $message =~ ^(note:|remark:|optimized:|missed:|required\ from\ |required\ by\ |recursively\ required\ |\[\ skipping\ ) ]]; then
+        elif begins_with_one_of "$message" "${note_markers[@]}"; then
             kind=info
         else
             kind=error
