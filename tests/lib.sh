@@ -62,6 +62,45 @@ needs() {
     command -v "$1" >/dev/null || skip "$1 not found" "apt-get install $2"
 }
 
+# compare_lines NAME: $work/raw is what a compiler or a build printed,
+# $work/out the filter's output of it, line by line (without the carriage
+# returns of PARENDIAG_TEXT_MODE=1). Each diagnostic (a file, which may
+# start with a drive letter, a colon, a line number, a colon) must be
+# rewritten, the rest of the line as it was; but one whose file name fills
+# the first piece of 299 characters stays as it is, as no piece can hold
+# its form. Every other line must stay: include chains, quoted source,
+# caret and fix-it lines, the "In function" kind of heading. Sets
+# `diagnostics` to how many were rewritten and `long` to how many lines
+# were over 299 characters.
+compare_lines() {
+    local name=$1 raw out i
+    diagnostics=0 long=0
+    mapfile -t raw <"$work/raw"
+    mapfile -t out <"$work/out"
+    if [[ ${PARENDIAG_TEXT_MODE:-0} == 1 ]]; then out=("${out[@]%$'\r'}"); fi
+    if ((${#raw[@]} != ${#out[@]})); then
+        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
+        return
+    fi
+    local diagnostic='^([A-Za-z]:[\/][^:]*|[^:]+):([0-9]+):'
+    for ((i = 0; i < ${#raw[@]}; i++)); do
+        local r=${raw[i]} o=${out[i]}
+        ((${#r} > 299)) && long=$((long + 1))
+        if [[ $r =~ ^In\ file\ included\ from\  || $r =~ ^\ +from\  || $r =~ ^\ *([0-9]+|\+\+\+)?\ \|
+            || $r =~ ^[^:]+:\ In\  ]]; then
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
+        elif [[ $r =~ $diagnostic && ${BASH_REMATCH[1]} != *" from "* ]]; then
+            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+            local want="$file($number): ${r#"$file:$number:"}"
+            ((${#file} + 1 >= 299)) && want=$r
+            [[ $o == "$want" ]] || fail "$name" "line $((i + 1)) not rewritten: $r => $o"
+            [[ $want == "$r" ]] || diagnostics=$((diagnostics + 1))
+        else
+            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
+        fi
+    done
+}
+
 finish() {
     if ((failures)); then
         echo "$failures check(s) failed"

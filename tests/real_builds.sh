@@ -38,13 +38,9 @@ show_run() {
     sed 's/^/    ! /' "$work/err"
 }
 
-# A file name, a colon and a line number: a diagnostic of the usual kind.
-diagnostic='^([^:]+):([0-9]+):'
-
 # expect NAME WANT_STATUS unchanged|converted: judges the last filtered run.
-# unchanged wants every byte as the command printed it. converted wants each
-# diagnostic rewritten, or left as it was when it is longer than 299
-# characters, and every other line unchanged.
+# unchanged wants every byte as the command printed it; converted, each
+# diagnostic rewritten and every other line unchanged (compare_lines).
 expect() {
     local name=$1 want_status=$2 bytes=$3 before=$failures
     [[ $status == "$want_status" ]] || fail "$name" "the filter's status is $status, expected $want_status"
@@ -57,29 +53,6 @@ expect() {
         compare_lines "$name"
     fi
     if [[ $failures == "$before" ]]; then pass "$name (status $status)"; else show_run; fi
-}
-
-compare_lines() {
-    local name=$1 raw out i
-    mapfile -t raw <"$work/raw"
-    mapfile -t out <"$work/out"
-    if ((${#raw[@]} != ${#out[@]})); then
-        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
-        return
-    fi
-    for ((i = 0; i < ${#raw[@]}; i++)); do
-        local r=${raw[i]} o=${out[i]}
-        # A quoted source line first: the test of it would clear BASH_REMATCH.
-        if [[ ! $r =~ ^\ *[0-9]*\ \| && $r =~ $diagnostic ]]; then
-            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
-            local want="$file($number): ${r#"$file:$number:"}"
-            if [[ $o != "$want" ]] && { ((${#r} <= 299)) || [[ $o != "$r" ]]; }; then
-                fail "$name" "line $((i + 1)) not rewritten: $r => $o"
-            fi
-        else
-            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r => $o"
-        fi
-    done
 }
 
 # printed NAME PATTERN: the command printed a line that matches the

@@ -10,7 +10,6 @@ family=$1
 program=$(realpath -m "$2")
 shift 2
 emulator=("$@")
-text_mode=${PARENDIAG_TEXT_MODE:-0}
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/lib.sh"
 case $family in
@@ -21,45 +20,6 @@ esac
 needs "$cxx" "$package"
 needs make make
 cd "$(dirname "$0")/real" || exit 2
-
-# Lines that must pass untouched: include chains, quoted source, caret and
-# fix-it lines, and the "In function" kind of heading.
-must_stay() {
-    [[ $1 =~ ^In\ file\ included\ from\  || $1 =~ ^\ +from\  || $1 =~ ^\ *([0-9]+|\+\+\+)?\ \|
-        || $1 =~ ^[^:]+:\ In\  ]]
-}
-
-# A file (which may start with a drive letter), a colon, a line number.
-diagnostic='^([A-Za-z]:[\/][^:]*|[^:]+):([0-9]+):'
-
-# compare_lines NAME: $work/raw is what the compiler printed, $work/out the
-# filter's output. Counts the rewritten diagnostics and the long lines.
-compare_lines() {
-    local name=$1 raw out i
-    diagnostics=0 long=0
-    mapfile -t raw <"$work/raw"
-    mapfile -t out <"$work/out"
-    if [[ $text_mode == 1 ]]; then out=("${out[@]%$'\r'}"); fi
-    if ((${#raw[@]} != ${#out[@]})); then
-        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
-        return
-    fi
-    for ((i = 0; i < ${#raw[@]}; i++)); do
-        local r=${raw[i]} o=${out[i]}
-        ((${#r} > 299)) && long=$((long + 1))
-        if must_stay "$r"; then
-            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
-        elif [[ $r =~ $diagnostic && ${BASH_REMATCH[1]} != *" from "* ]]; then
-            diagnostics=$((diagnostics + 1))
-            # The rest of the line, long ones included, comes through as it was.
-            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
-            local want="$file($number): ${r#"$file:$number:"}"
-            [[ $o == "$want" ]] || fail "$name" "line $((i + 1)) not rewritten: $r => $o"
-        else
-            [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
-        fi
-    done
-}
 
 # check_log NAME WANT_STATUS MIN_DIAGNOSTICS MIN_LONG: filters $work/raw.
 check_log() {
