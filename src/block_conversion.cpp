@@ -120,18 +120,18 @@ struct output_cursor {
 
 // Hands the judged start of a line that holds a colon to the rules; gives
 // its verdict.
-verdict decide(std::string_view piece, std::size_t first_colon, output_cursor& output)
+verdict decide(std::string_view judged, std::size_t first_colon, output_cursor& output)
 {
     // Written where the line would stand once the input before it is
     // copied, which is done only if the line is rewritten.
-    char* const line_out = output.at + (piece.data() - output.copied);
+    char* const line_out = output.at + (judged.data() - output.copied);
     const auto line =
-        convert_line(piece, first_colon, {line_out, static_cast<std::size_t>(output.end - line_out)});
+        convert_line(judged, first_colon, {line_out, static_cast<std::size_t>(output.end - line_out)});
     if (line.rewritten_size != 0) {
         // The rest of the line joins the input that the next copy takes.
-        put(output.at, output.copied, piece.data());
+        put(output.at, output.copied, judged.data());
         output.at = line_out + line.rewritten_size;
-        output.copied = piece.data() + line.kept_from;
+        output.copied = judged.data() + line.kept_from;
     }
     return line.kind;
 }

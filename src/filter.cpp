@@ -150,10 +150,8 @@ public:
             passed += length;
         }
         // Most calls pass nothing on: a memmove of nothing is still a call.
-        if (passed != 0) {
-            used_ -= passed;
-            std::memmove(held_.data(), held_.data() + passed, used_);
-        }
+        if (passed != 0)
+            drop(passed);
         return 0;
     }
 
@@ -170,8 +168,7 @@ public:
             return 0;
         if (const int failure = write_all(fd_, {held_.data(), length}))
             return failure;
-        used_ -= length;
-        std::memmove(held_.data(), held_.data() + length, used_);
+        drop(length);
         return 0;
     }
 
@@ -183,6 +180,13 @@ public:
     }
 
 private:
+    // Forgets the first `passed` bytes held, which have been written.
+    void drop(std::size_t passed)
+    {
+        used_ -= passed;
+        std::memmove(held_.data(), held_.data() + passed, used_);
+    }
+
     // The most that one input block converts to, and that, as it is written.
     static constexpr std::size_t max_converted = max_block_output(max_block_size);
     static constexpr std::size_t max_written = platform::text_mode ? 2 * max_converted : max_converted;

@@ -32,6 +32,13 @@ std::size_t skip(std::string_view text, std::size_t at, char c)
     return at;
 }
 
+std::size_t skip_digits(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && is_digit(text[at]))
+        ++at;
+    return at;
+}
+
 // Byte by byte, not by memcmp: the first byte or two tell most text from
 // a marker, sooner than a call could.
 bool begins_with(std::string_view text, std::string_view marker)
@@ -153,9 +160,7 @@ struct line_number {
 std::optional<line_number> line_number_of(std::string_view line, std::size_t field)
 {
     const auto start = skip(line, skip(line, field, ':'), ' ');
-    auto end = start;
-    while (end < line.size() && is_digit(line[end]))
-        ++end;
+    const auto end = skip_digits(line, start);
     const auto field_end = skip(line, end, ' ');
     if (end == start || (field_end < line.size() && line[field_end] != ':'))
         return std::nullopt;
@@ -167,9 +172,7 @@ std::optional<line_number> line_number_of(std::string_view line, std::size_t fie
 std::string_view after_column(std::string_view message)
 {
     auto at = skip(message, 0, ' ');
-    auto digits_end = at;
-    while (digits_end < message.size() && is_digit(message[digits_end]))
-        ++digits_end;
+    const auto digits_end = skip_digits(message, at);
     if (digits_end != at && digits_end < message.size() && message[digits_end] == ':')
         at = skip(message, digits_end + 1, ' ');
     return rest_of(message, at);
@@ -238,12 +241,7 @@ bool is_quoted_source(std::string_view line) noexcept
         return false;
     auto at = skip(line, 0, ' ');
     const auto gutter = at;
-    if (begins_with(rest_of(line, at), "+++")) {
-        at += 3;
-    } else {
-        while (at < line.size() && is_digit(line[at]))
-            ++at;
-    }
+    at = begins_with(rest_of(line, at), "+++") ? at + 3 : skip_digits(line, at);
     // Without a number, the space before the bar is the last leading one.
     if (at == gutter)
         return at > 0 && at < line.size() && line[at] == '|';
