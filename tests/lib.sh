@@ -73,18 +73,18 @@ needs() {
 # `diagnostics` to how many were rewritten and `long` to how many lines
 # were over 299 characters.
 compare_lines() {
-    local name=$1 raw out i
+    local name=$1 raw_lines out_lines i
     diagnostics=0 long=0
-    mapfile -t raw <"$work/raw"
-    mapfile -t out <"$work/out"
-    if [[ ${PARENDIAG_TEXT_MODE:-0} == 1 ]]; then out=("${out[@]%$'\r'}"); fi
-    if ((${#raw[@]} != ${#out[@]})); then
-        fail "$name" "${#raw[@]} lines in, ${#out[@]} out"
+    mapfile -t raw_lines <"$work/raw"
+    mapfile -t out_lines <"$work/out"
+    if [[ ${PARENDIAG_TEXT_MODE:-0} == 1 ]]; then out_lines=("${out_lines[@]%$'\r'}"); fi
+    if ((${#raw_lines[@]} != ${#out_lines[@]})); then
+        fail "$name" "${#raw_lines[@]} lines in, ${#out_lines[@]} out"
         return
     fi
     local diagnostic='^([A-Za-z]:[\/][^:]*|[^:]+):([0-9]+):'
-    for ((i = 0; i < ${#raw[@]}; i++)); do
-        local r=${raw[i]} o=${out[i]}
+    for ((i = 0; i < ${#raw_lines[@]}; i++)); do
+        local r=${raw_lines[i]} o=${out_lines[i]}
         ((${#r} > 299)) && long=$((long + 1))
         if [[ $r =~ ^In\ file\ included\ from\  || $r =~ ^\ +from\  || $r =~ ^\ *([0-9]+|\+\+\+)?\ \|
             || $r =~ ^[^:]+:\ In\  ]]; then
