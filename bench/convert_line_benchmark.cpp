@@ -37,7 +37,7 @@ void convert_line_over_build_log(benchmark::State& state)
     std::size_t next = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto converted = parendiag::convert_line(pieces[next], pieces[next].find(':'), room);
+        const auto converted = parendiag::convert_line(pieces[next], parendiag::marks_of(pieces[next]), room);
         benchmark::DoNotOptimize(converted);
         bytes += pieces[next].size();
         next = next + 1 == pieces.size() ? 0 : next + 1;

@@ -85,6 +85,15 @@ const char* find_line_feed(const char* from, const char* to)
     return lf != nullptr ? lf : to;
 }
 
+// The first escape byte in [from, to), or `to`. A build without colour has
+// none, and is searched once a block; a coloured one, once a line.
+const char* find_escape(const char* from, const char* to)
+{
+    const auto* found =
+        static_cast<const char*>(std::memchr(from, escape, static_cast<std::size_t>(to - from)));
+    return found != nullptr ? found : to;
+}
+
 const char* skip_line_feeds(const char* from, const char* to)
 {
     while (from < to && *from == '\n')
@@ -118,15 +127,15 @@ struct output_cursor {
     const char* copied;
 };
 
-// Hands the judged start of a line that holds a colon to the rules; gives
+// Hands the judged start of a line to the rules; gives
 // its verdict.
-verdict decide(std::string_view judged, std::size_t first_colon, output_cursor& output)
+verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
 {
     // Written where the line would stand once the input before it is
     // copied, which is done only if the line is rewritten.
     char* const line_out = output.at + (judged.data() - output.copied);
     const auto line =
-        convert_line(judged, first_colon, {line_out, static_cast<std::size_t>(output.end - line_out)});
+        convert_line(judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)});
     if (line.rewritten_size != 0) {
         // The rest of the line joins the input that the next copy takes.
         put(output.at, output.copied, judged.data());
@@ -169,6 +178,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     block_progress progress;
     // A copy: the output, written through char*, could alias `state`.
     auto position = state.position;
+    const char* escape_at = find_escape(block, end);
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -181,18 +191,25 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
         }
         const auto available = static_cast<std::size_t>(end - at);
         const char* const limit = at + std::min(available, judged_length);
-        const char* const colon = find_line_feed_or_colon(block, at, limit);
-        if (colon != limit && *colon == '\n') {
-            at = colon + 1; // the usual line: no colon, nothing to decide
+        const char* const found = find_line_feed_or_colon(block, at, limit);
+        if (escape_at < at)
+            escape_at = find_escape(at, end);
+        const bool colon = found != limit && *found == ':';
+        // A line that holds an escape may hide a marker in its colour.
+        const bool decided = colon || escape_at < found || decided_without_colon(*at);
+        if (found != limit && !decided) {
+            at = found + 1; // the usual line: no colon, nothing to decide
             continue;
         }
-        const char* const lf = find_line_feed(colon, limit);
+        const char* const lf = colon ? find_line_feed(found, limit) : found;
         if (lf == limit && available < judged_length && !input_ended)
             break; // its end, or the rest of its judged start, is in input not read yet
         const char* const judged_end = lf != limit ? lf + 1 : limit;
-        if (colon != limit) {
+        if (decided) {
             const std::string_view judged{at, static_cast<std::size_t>(judged_end - at)};
-            if (decide(judged, static_cast<std::size_t>(colon - at), output) == verdict::error)
+            const line_marks marks{colon ? static_cast<std::size_t>(found - at) : std::string_view::npos,
+                                   escape_at < lf};
+            if (decide(judged, marks, output) == verdict::error)
                 progress.error_seen = true;
         }
         position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;

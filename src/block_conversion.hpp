@@ -44,7 +44,8 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 }
 
 // Finds the lines of `input` and passes the judged start of each physical
-// line that holds a colon to convert_line, writing the result to
+// line that holds a colon, or that the rules want without one
+// (decided_without_colon), to convert_line, writing the result to
 // `output`, which must hold max_block_output(input.size()) bytes; every
 // other byte is copied as it is. The start of a line whose end cannot be
 // known yet (fewer than judged_length bytes and no line feed) is left

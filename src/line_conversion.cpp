@@ -219,17 +219,48 @@ std::size_t rewrite(std::string_view file, const line_number& number, std::span<
     return static_cast<std::size_t>(end - out.data());
 }
 
+constexpr bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 // A program's name holds no blank, so "a.c: In function" or a sentence
 // with a colon in it is never taken for one.
-bool is_tool_error(std::string_view line, first_field name)
+bool is_named_tool_error(std::string_view line, first_field name)
 {
-    if (begins_with_any(line, tool_error_line_markers))
-        return true;
     const auto marker = skip(line, name.colon + 1, ' ');
-    const auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
     const auto name_text = slice(line, name.begin, name.colon);
     return marker != name.colon + 1 && begins_with_any(rest_of(line, marker), tool_error_markers) &&
            std::none_of(name_text.begin(), name_text.end(), is_blank);
+}
+
+// An echoed command holds options, which a file name does not: a blank,
+// then a dash and a letter or a second dash ("libtool --mode=link gcc -o
+// x.la ... -version-info 18:0:14"). A dash between blanks ("main - Copy.c",
+// as Windows names a copy) is none.
+bool holds_option(std::string_view field)
+{
+    for (auto from = field.data() + 1; from < field.data() + field.size();) {
+        const auto* dash = static_cast<const char*>(
+            std::memchr(from, '-', static_cast<std::size_t>(field.data() + field.size() - from)));
+        if (dash == nullptr || dash + 1 == field.data() + field.size())
+            return false;
+        if (is_blank(dash[-1]) && (is_ascii_letter(dash[1]) || dash[1] == '-'))
+            return true;
+        from = dash + 1;
+    }
+    return false;
+}
+
+// A time has its hours where a file name would stand, as a word of digits
+// alone: "Mon Dec 21 07:08:19 UTC 2026", a diff's "2026-12-21 06:40:00",
+// "12:30:00". No file name ends so ("CMakeFiles/Makefile2:123:").
+bool ends_in_number_word(std::string_view field)
+{
+    auto at = field.size();
+    while (at > 0 && is_digit(field[at - 1]))
+        --at;
+    return at < field.size() && (at == 0 || is_blank(field[at - 1]));
 }
 
 } // namespace
@@ -261,24 +292,39 @@ struct diagnostic {
     line_number number;
 };
 
-// The colon form, but neither an include trace nor the user's code, which
-// may hold anything.
+// The colon form, but neither an include trace, an echoed command, a time,
+// nor the user's code, which may hold anything.
 std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
 {
     const auto number = line_number_of(line, file.colon + 1);
     const auto file_name = slice(line, file.begin, file.colon);
-    if (!number || include_search.found_in(file_name) || is_quoted_source(line))
+    if (!number || ends_in_number_word(file_name) || include_search.found_in(file_name) ||
+        holds_option(file_name) || is_quoted_source(line))
         return std::nullopt;
     return diagnostic{file_name, *number};
 }
 
+// What the rules make of a line without colour: its verdict, and its
+// diagnostic if it is one.
+struct decision {
+    verdict kind = verdict::none;
+    std::optional<diagnostic> form;
+};
+
 // A diagnostic is an error, a warning or a note; any other line is
-// nothing, or a program's own error line, which the user's code is not.
-verdict judge(std::string_view line, first_field file, const std::optional<diagnostic>& form)
+// nothing, or a program's own error line, which the user's code is not:
+// the gutter of a quoted line is blanks, so its first field names no
+// program, and it begins with no tool error line marker.
+decision decide(std::string_view line, std::size_t first_colon)
 {
-    if (form)
-        return classify(rest_of(line, form->number.message));
-    return is_tool_error(line, file) && !is_quoted_source(line) ? verdict::error : verdict::none;
+    const auto file = first_field_of(line, first_colon);
+    if (file.colon != npos) {
+        if (const auto form = diagnostic_in(line, file))
+            return {classify(rest_of(line, form->number.message)), form};
+        if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
+            return {verdict::error, std::nullopt};
+    }
+    return {begins_with_any(line, tool_error_line_markers) ? verdict::error : verdict::none, std::nullopt};
 }
 
 converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
@@ -288,43 +334,129 @@ converted_line written(verdict kind, const std::optional<diagnostic>& form, std:
     return {kind, rewrite(form->file, form->number, out), form->number.message};
 }
 
+// The piece of a line that can be rewritten.
+std::string_view first_piece(std::string_view line)
+{
+    return slice(line, 0, std::min(line.size(), max_line_length));
+}
+
 // A longer line is judged whole, but only its first piece is rewritten.
 // Rare: kept out of the way of the usual line.
 [[gnu::noinline]] converted_line convert_long_line(std::string_view line, std::size_t first_colon,
                                                    std::span<char> out)
 {
-    const auto file = first_field_of(line, first_colon);
-    if (file.colon == npos)
-        return {};
-    const auto form = diagnostic_in(line, file);
-    const auto kind = judge(line, file, form);
+    const auto whole = decide(line, first_colon);
     // The usual long line is a diagnostic whose first piece holds its file
     // and its number up to their colon: the piece's form is the line's.
-    if (form && form->number.message <= max_line_length)
-        return written(kind, form, out);
-    const auto piece = slice(line, 0, max_line_length);
-    const auto piece_file = first_field_of(piece, first_colon < piece.size() ? first_colon : npos);
-    if (piece_file.colon == npos)
+    if (whole.form && whole.form->number.message <= max_line_length)
+        return written(whole.kind, whole.form, out);
+    const auto piece = first_piece(line);
+    return written(whole.kind, decide(piece, first_colon < piece.size() ? first_colon : npos).form, out);
+}
+
+// The length of the escape sequence that the escape at `at` begins; 0
+// when it begins none, and is an ordinary byte. A control sequence: "[",
+// parameter bytes, intermediate bytes and a final byte ("\x1b[01;31m",
+// "\x1b[K"); or an operating system command, "]" up to a BEL or to an
+// escape and "\" (gcc's links to its documentation).
+std::size_t escape_length(std::string_view line, std::size_t at)
+{
+    const auto in = [&line](std::size_t i, char low, char high) {
+        return i < line.size() && line[i] >= low && line[i] <= high;
+    };
+    auto end = at + 2;
+    if (in(at + 1, '[', '[')) {
+        while (in(end, 0x30, 0x3f))
+            ++end;
+        while (in(end, 0x20, 0x2f))
+            ++end;
+        return in(end, 0x40, 0x7e) ? end + 1 - at : 0;
+    }
+    if (in(at + 1, ']', ']')) {
+        for (; end < line.size(); ++end) {
+            if (line[end] == '\a')
+                return end + 1 - at;
+            if (line[end] == escape && in(end + 1, '\\', '\\'))
+                return end + 2 - at;
+        }
+    }
+    return 0;
+}
+
+// The line's text without its escape sequences, in `room`.
+std::string_view without_escapes(std::string_view line, std::span<char> room)
+{
+    check_invariant(room.size() >= line.size());
+    std::size_t size = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto length = line[at] == escape ? escape_length(line, at) : 0;
+        if (length != 0) {
+            at += length;
+            continue;
+        }
+        room[size++] = line[at++];
+    }
+    return {room.data(), size};
+}
+
+// Copies to `out` the escape sequences of `line` that stand before the
+// byte of its text at `text_offset`, in their order; gives where that byte
+// stands in the line, or the line's end.
+std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& out)
+{
+    std::size_t at = 0;
+    for (std::size_t text = 0; at < line.size();) {
+        const auto length = line[at] == escape ? escape_length(line, at) : 0;
+        if (length != 0) {
+            out = append(out, slice(line, at, at + length));
+            at += length;
+            continue;
+        }
+        if (text == text_offset)
+            break;
+        ++text;
+        ++at;
+    }
+    return at;
+}
+
+// A coloured line, with forced colour on: judged as its text, and its first
+// piece rewritten as its text is, with the escapes that stood before the
+// message put after the new beginning, so that the line begins with its
+// file name for an editor to read. Rare: kept out of the way.
+[[gnu::noinline]] converted_line convert_coloured_line(std::string_view line, std::span<char> out)
+{
+    std::array<char, judged_length>
+        line_room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    const auto text = without_escapes(line, line_room);
+    const auto kind = decide(text, text.find(':')).kind;
+
+    const auto piece = first_piece(line);
+    std::array<char, max_line_length> piece_room; // NOLINT(cppcoreguidelines-pro-type-member-init): the same
+    const auto piece_text = without_escapes(piece, piece_room);
+    const auto form = decide(piece_text, piece_text.find(':')).form;
+    if (!form)
         return {kind};
-    return written(kind, diagnostic_in(piece, piece_file), out);
+    char* end = out.data() + rewrite(form->file, form->number, out);
+    const auto kept_from = move_escapes(piece, form->number.message, end);
+    return {kind, static_cast<std::size_t>(end - out.data()), kept_from};
 }
 
 } // namespace
 
 // Flattened: every line with a colon comes here, and the calls of the
 // rules' small steps would cost a third of what they do.
-[[gnu::flatten]] converted_line convert_line(std::string_view line, std::size_t first_colon,
+[[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
                                              std::span<char> out) noexcept
 {
     check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
-                    first_colon == line.find(':'));
+                    marks == marks_of(line));
+    if (marks.escape)
+        return convert_coloured_line(line, out);
     if (line.size() > max_line_length)
-        return convert_long_line(line, first_colon, out);
-    const auto file = first_field_of(line, first_colon);
-    if (file.colon == npos)
-        return {};
-    const auto form = diagnostic_in(line, file);
-    return written(judge(line, file, form), form, out);
+        return convert_long_line(line, marks.first_colon, out);
+    const auto whole = decide(line, marks.first_colon);
+    return written(whole.kind, whole.form, out);
 }
 
 } // namespace parendiag

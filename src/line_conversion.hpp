@@ -50,8 +50,34 @@ inline constexpr auto note_markers =
 // [all] Error 1".
 inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:", "*** ");
 // What the error lines of the build tools that name no program begin
-// with: Ninja's failed step, and each of CMake's errors.
-inline constexpr auto tool_error_line_markers = marker_list("FAILED: ", "CMake Error ", "CMake Error:");
+// with: Ninja's failed step, each of CMake's errors, and ctest's summary
+// of a run in which a test failed, which may be all that a silent test
+// leaves in the log.
+inline constexpr auto tool_error_line_markers = marker_list(
+    "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest");
+
+// The byte that begins the escape sequences a compiler colours its output
+// with. They count as nothing when a line is judged: a coloured line is
+// judged, and rewritten, as the same line without them.
+inline constexpr char escape = '\x1b';
+
+// The first bytes of the tool error line markers that hold no colon.
+inline constexpr auto colonless_marker_starts = [] {
+    std::array<bool, 256> starts{};
+    for (const auto marker : tool_error_line_markers) {
+        if (marker.find(':') == std::string_view::npos)
+            starts[static_cast<unsigned char>(marker[0])] = true;
+    }
+    return starts;
+}();
+
+// Whether a line that holds no colon, and no escape, may still need
+// deciding: one that begins as a tool error line marker without a colon
+// does. Every other such line is left as it is and has no verdict.
+constexpr bool decided_without_colon(char first)
+{
+    return colonless_marker_starts[static_cast<unsigned char>(first)];
+}
 
 constexpr bool is_digit(char c)
 {
@@ -88,13 +114,29 @@ constexpr std::size_t max_rewritten_size(std::size_t line_size)
     return (line_size < max_line_length ? line_size : max_line_length) + max_growth;
 }
 
+// What the search for a line's end found in its judged start, which the
+// rules go by.
+struct line_marks {
+    std::size_t first_colon = std::string_view::npos; // npos for none
+    bool escape = false;                              // it holds an escape byte
+    bool operator==(const line_marks&) const = default;
+};
+
+constexpr line_marks marks_of(std::string_view line)
+{
+    return {line.find(':'), line.find(escape) != std::string_view::npos};
+}
+
 // Decides a physical line from its start: at most judged_length bytes,
-// ending with its line feed if it has one, whose first colon the caller has
-// found (npos for none). If its first piece is a diagnostic
-// "file:line: message", the new beginning of it, "file(line): ", is written
-// to `out`, which needs max_rewritten_size(line.size()) bytes; any other
-// line is left as it is. The verdict is the whole line's: a program's own
-// error line is an error too. The rules, in the order of the README.
-converted_line convert_line(std::string_view line, std::size_t first_colon, std::span<char> out) noexcept;
+// ending with its line feed if it has one, whose marks the caller has found.
+// A line with escape sequences in it is decided as the same line without
+// them. If its first piece is a diagnostic "file:line: message", the new
+// beginning of it, "file(line): ", is written to `out`, which needs
+// max_rewritten_size(line.size()) bytes; any other line is left as it is.
+// A coloured diagnostic's escapes that stood before its message follow the
+// new beginning, so that the line still begins with its file name. The
+// verdict is the whole line's: a program's own error line is an error too.
+// The rules, in the order of the README.
+converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out) noexcept;
 
 } // namespace parendiag

@@ -25,7 +25,7 @@ struct judged_line {
 inline judged_line judge(std::string_view piece)
 {
     std::vector<char> out(max_rewritten_size(piece.size()));
-    const auto converted = convert_line(piece, piece.find(':'), out);
+    const auto converted = convert_line(piece, marks_of(piece), out);
     if (converted.rewritten_size == 0)
         return {std::string(piece), converted.kind, false};
     auto text = std::string(out.data(), converted.rewritten_size);

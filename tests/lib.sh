@@ -69,7 +69,8 @@ needs() {
 # rewritten, the rest of the line as it was; but one whose file name fills
 # the first piece of 299 characters stays as it is, as no piece can hold
 # its form. Every other line must stay: include chains, quoted source,
-# caret and fix-it lines, the "In function" kind of heading. Sets
+# caret and fix-it lines, the "In function" kind of heading, echoed
+# commands and times. Sets
 # `diagnostics` to how many were rewritten and `long` to how many lines
 # were over 299 characters.
 compare_lines() {
@@ -83,14 +84,16 @@ compare_lines() {
         return
     fi
     local diagnostic='^([A-Za-z]:[\/][^:]*|[^:]+):([0-9]+):'
+    # An echoed command's option, or a time's hours.
+    local not_a_file='[[:blank:]](-[A-Za-z-])|(^|[[:blank:]])[0-9]+$'
     for ((i = 0; i < ${#raw_lines[@]}; i++)); do
         local r=${raw_lines[i]} o=${out_lines[i]}
         ((${#r} > 299)) && long=$((long + 1))
         if [[ $r =~ ^In\ file\ included\ from\  || $r =~ ^\ +from\  || $r =~ ^\ *([0-9]+|\+\+\+)?\ \|
             || $r =~ ^[^:]+:\ In\  ]]; then
             [[ $o == "$r" ]] || fail "$name" "line $((i + 1)) changed: $r"
-        elif [[ $r =~ $diagnostic && ${BASH_REMATCH[1]} != *" from "* ]]; then
-            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]}
+        elif [[ $r =~ $diagnostic && ${BASH_REMATCH[1]} != *" from "* ]] &&
+            local file=${BASH_REMATCH[1]} number=${BASH_REMATCH[2]} && [[ ! $file =~ $not_a_file ]]; then
             local want="$file($number): ${r#"$file:$number:"}"
             ((${#file} + 1 >= 299)) && want=$r
             [[ $o == "$want" ]] || fail "$name" "line $((i + 1)) not rewritten: $r => $o"

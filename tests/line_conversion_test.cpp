@@ -180,6 +180,83 @@ const row rows[] = {
     {"tool_error_without_colon", "ld: error\n", "", unchanged},
     {"make_stars_without_space", "make: ***\n", "", unchanged},
     {"rewritten_before_tool_error", "ld:12: error: x\n", "ld(12):  error: x\n", error},
+    // An echoed command holds options where a file name would stand.
+    {"libtool_link_line",
+     "/bin/bash ../libtool  --tag=CC   --mode=link gcc -g -O2 -version-info 18:0:14 -o libjansson.la a.lo\n",
+     "", unchanged},
+    {"option_dash_letter", "g++ -o demo demo.o:12: x\n", "", unchanged},
+    {"option_two_dashes", "libtool --tag=CC:3: error: x\n", "", unchanged},
+    {"option_after_tab", "ld\t-o x:3: y\n", "", unchanged},
+    {"dash_between_blanks_is_no_option", "main - Copy.c:3: error: x\n", "main - Copy.c(3):  error: x\n",
+     error},
+    {"dash_and_digit_is_no_option", "a -1.c:3: x\n", "a -1.c(3):  x\n", error},
+    {"dash_at_start_is_no_option", "-o.c:3: x\n", "-o.c(3):  x\n", error},
+    {"option_in_message_only", "a.c:3: warning: use -o x\n", "a.c(3):  warning: use -o x\n", warning},
+    // A time has its hours where a file name would stand.
+    {"date_output", "Mon Dec 21 07:08:19 UTC 2026\n", "", unchanged},
+    {"diff_header", "--- expected\t2026-12-21 06:40:00.464389624 +0000\n", "", unchanged},
+    {"diff_header_new", "+++ actual\t2026-12-21 06:40:01.5 +0000\n", "", unchanged},
+    {"lone_time", "12:30:00\n", "", unchanged},
+    {"time_before_tool_error_marker", "12: error: x\n", "", unchanged},
+    {"digits_after_a_blank", "v2 10:3: x\n", "", unchanged},
+    {"digits_ending_a_word", "CMakeFiles/Makefile2:123: x\n", "CMakeFiles/Makefile2(123):  x\n", error},
+    {"digits_ending_a_name", "a 2b:3: x\n", "a 2b(3):  x\n", error},
+    // ctest's summary of a run in which a test failed.
+    {"ctest_failed_tests", "The following tests FAILED:\n", "", tool_error},
+    {"ctest_errors", "Errors while running CTest\n", "", tool_error},
+    {"ctest_errors_last_line", "Errors while running CTest", "", tool_error},
+    {"ctest_failed_without_colon", "The following tests FAILED\n", "", unchanged},
+    {"ctest_passed", "100% tests passed, 0 tests failed out of 3\n", "", unchanged},
+    {"ctest_errors_later_in_line", "x Errors while running CTest\n", "", unchanged},
+    // Colour counts as nothing: a coloured line reads as its text, and the
+    // escapes before a rewritten message follow the new beginning.
+    {"gcc_coloured_warning", "\x1b[01m\x1b[Ka.c:3:56:\x1b[m\x1b[K \x1b[01;35m\x1b[Kwarning: x\n",
+     "a.c(3): \x1b[01m\x1b[K56:\x1b[m\x1b[K \x1b[01;35m\x1b[Kwarning: x\n", warning},
+    {"gcc_coloured_note", "\x1b[01m\x1b[Khash.cc:43:5:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote: \x1b[m\x1b[Khere\n",
+     "hash.cc(43): \x1b[01m\x1b[K5:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote: \x1b[m\x1b[Khere\n", note},
+    {"clang_coloured_note",
+     "\x1b[0m\x1b[1memittermanip.h:58:3: \x1b[0m\x1b[0;1;30mnote: \x1b[0mprevious declaration\n",
+     "emittermanip.h(58): \x1b[0m\x1b[1m3: \x1b[0m\x1b[0;1;30mnote: \x1b[0mprevious declaration\n", note},
+    {"clang_coloured_link_error",
+     "clang: \x1b[0;1;31merror: \x1b[0m\x1b[1mlinker command failed with exit code 1\x1b[0m\n", "",
+     tool_error},
+    {"gcc_coloured_fatal_error",
+     "\x1b[01m\x1b[Kcc1:\x1b[m\x1b[K \x1b[01;31m\x1b[Kfatal error: \x1b[m\x1b[Knofile.c: No such file\n", "",
+     tool_error},
+    {"escape_inside_line_number", "a.c:1\x1b[m2: x\n", "a.c(12): \x1b[m x\n", error},
+    {"escape_after_message_colon", "a.c:3:\x1b[mx\n", "a.c(3): \x1b[mx\n", error},
+    {"escape_closing_the_line", "a.c:3\x1b[m", "a.c(3): \x1b[m", error},
+    {"escape_hiding_text_after_number", "a.c:3\x1b[m x\n", "", unchanged},
+    {"osc_link_in_message",
+     "a.c:3:5: warning: unused "
+     "[\x1b]8;;https://gcc.gnu.org/x.html#index-Wunused\x1b\\-Wunused\x1b]8;;\x1b\\]\n",
+     "a.c(3): 5: warning: unused "
+     "[\x1b]8;;https://gcc.gnu.org/x.html#index-Wunused\x1b\\-Wunused\x1b]8;;\x1b\\]\n",
+     warning},
+    {"osc_ended_by_bell", "\x1b]8;;f\aa.c\x1b]8;;\a:3: note: x\n", "a.c(3): \x1b]8;;f\a\x1b]8;;\a note: x\n",
+     note},
+    {"lone_escape_is_ordinary",
+     "a\x1b"
+     "b.c:3: x\n",
+     "a\x1b"
+     "b.c(3):  x\n",
+     error},
+    {"escape_starting_no_sequence",
+     "\x1b[\x01"
+     "a.c:3: x\n",
+     "\x1b[\x01"
+     "a.c(3):  x\n",
+     error},
+    {"unended_osc_is_ordinary", "a.c:3: x \x1b]8;;y\n", "a.c(3):  x \x1b]8;;y\n", error},
+    {"escape_at_line_end", "a.c:3: x\x1b\n", "a.c(3):  x\x1b\n", error},
+    {"coloured_quoted_source", "    6 |   x = \x1b[01;31m\x1b[Kf(\"a.c:3: e\")\x1b[m\x1b[K;\n", "",
+     unchanged},
+    {"quoted_source_after_escape", "\x1b[m    6 | a.c:3: e\n", "", unchanged},
+    {"coloured_include_trace", "In file included from \x1b[01m\x1b[Kb.h:7\x1b[m\x1b[K:\n", "", unchanged},
+    {"coloured_cmake_error", "\x1b[31mCMake Error at CMakeLists.txt:3 (message):\x1b[0m\n", "", tool_error},
+    {"coloured_ctest_errors", "\x1b[1mErrors while running CTest\x1b[0m\n", "", tool_error},
+    {"coloured_echoed_command", "\x1b[32mgcc -o x a.c:3: y\x1b[0m\n", "", unchanged},
+    {"escape_hiding_a_marker", "a.c:3: warn\x1b[1ming: x\n", "a.c(3):  warn\x1b[1ming: x\n", warning},
     {"only_colons", ":::\n", "", unchanged},
     {"empty_line", "\n", "", unchanged},
     {"no_colon", "a line without any colon\n", "", unchanged},
@@ -220,6 +297,33 @@ TEST_P(convert_line_table, block_conversion_agrees)
     const parendiag::testing::converted_stream expected{std::string(expected_text(r)), r.kind == error};
     EXPECT_EQ(convert_in_reads(r.input, {r.input.size() + 1}), expected);
     EXPECT_EQ(convert_in_reads(r.input, {1}), expected);
+}
+
+// Colour counts as nothing: each row's line with an escape sequence put in
+// at any place comes out, once that sequence is taken out again, as the
+// row says, with the same verdict.
+TEST_P(convert_line_table, colour_is_invisible)
+{
+    const auto& r = GetParam();
+    if (r.input.find('\x1b') != std::string_view::npos)
+        return;
+    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), r.kind == error};
+    for (const std::string_view sequence :
+         {"\x1b[01;35m"sv, "\x1b[K"sv, "\x1b]8;;https://x/y\x1b\\"sv, "\x1b]8;;\a"sv}) {
+        for (std::size_t at = 0; at <= r.input.size(); ++at) {
+            auto coloured =
+                std::string(r.input.substr(0, at)) + std::string(sequence) + std::string(r.input.substr(at));
+            if (coloured.size() >= parendiag::max_line_length)
+                continue;
+            auto converted = parendiag::testing::convert_in_reads(coloured, {coloured.size()});
+            const auto escape_at = converted.output.find(sequence);
+            ASSERT_NE(escape_at, std::string::npos) << "the sequence is lost, at " << at;
+            converted.output.erase(escape_at, sequence.size());
+            EXPECT_EQ(converted, expected)
+                << "with " << testing::PrintToString(std::string(sequence)) << " at " << at;
+            EXPECT_EQ(judge(coloured).kind, r.kind) << "at " << at;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(rows, convert_line_table, testing::ValuesIn(rows),
@@ -278,6 +382,16 @@ const stream_row stream_rows[] = {
          true),
     same("include_trace_past_first_piece", "In file included from " + long_path(300) + ":3:\n", false),
     same("text_after_number_past_first_piece", long_path(300) + ":3 of 5 tests\n", false),
+    same("option_past_first_piece",
+         "/bin/bash ../libtool --mode=link gcc" + std::string(300, 'x') + " -version-info 2:9:0\n", false),
+    same("coloured_long_note",
+         "\x1b[01m\x1b[K" + long_path(300) + ":12:5:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote: x\n", false),
+    same("coloured_long_error",
+         "\x1b[01m\x1b[K" + long_path(300) + ":12:5:\x1b[m\x1b[K \x1b[01;31m\x1b[Kerror: x\n", true),
+    {"escape_cut_by_the_first_piece", "a.c:3: " + std::string(290, 'x') + "\x1b[01;35mwarning: y\n",
+     "a.c(3):  " + std::string(290, 'x') + "\x1b[01;35mwarning: y\n", false},
+    {"coloured_piece_of_a_long_line", "\x1b[1ma.c:3:\x1b[m " + std::string(300, 'x') + " error: y\n",
+     "a.c(3): \x1b[1m\x1b[m " + std::string(300, 'x') + " error: y\n", true},
 };
 
 class long_lines : public testing::TestWithParam<stream_row> {};
@@ -299,10 +413,10 @@ INSTANTIATE_TEST_SUITE_P(rows, long_lines, testing::ValuesIn(stream_rows),
 TEST(convert_line, keeps_nothing_between_calls)
 {
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> out{};
-    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", 16, out);
+    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", {16}, out);
     EXPECT_EQ(first.kind, error);
     const std::string_view line = "b:1:x";
-    const auto second = parendiag::convert_line(line, 1, out);
+    const auto second = parendiag::convert_line(line, {1}, out);
     EXPECT_EQ(std::string_view(out.data(), second.rewritten_size), "b(1): ");
     EXPECT_EQ(line.substr(second.kept_from), "x");
     EXPECT_EQ(second.kind, error);

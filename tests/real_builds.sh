@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Whole builds made here with this machine's build tools, their output
 # piped through the built filter: CMake's configure, a Ninja build,
-# libtool, a test step, optimisation reports, a deep build tree and a
-# parallel make. Each line that is no compiler's diagnostic must keep its
+# libtool and an Autotools library, a test step and a failed test,
+# optimisation reports, forced colour, a deep build tree and a parallel
+# make. Each line that is no compiler's diagnostic must keep its
 # bytes, and the filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM
 #        real_builds.sh --list
 set -uo pipefail
 
-groups=(ninja_failed_step cmake_configure libtool optimisation_reports test_step deep_tree parallel_make)
+groups=(ninja_failed_step cmake_configure libtool autotools_library optimisation_reports test_step ctest_failure
+    forced_colour deep_tree parallel_make)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -138,6 +140,24 @@ group_libtool() {
     expect libtool.library_built 0 unchanged
 }
 
+group_autotools_library() {
+    needs autoreconf autoconf
+    needs automake automake
+    needs libtoolize libtool
+    needs gcc gcc
+    needs g++ g++
+    needs make make
+    cp -r "$here/autotools" "$work/library"
+    cd "$work/library" || return
+    # The whole build through one filter: libtool's link line echoes
+    # "-version-info 3:1:2", which is no diagnostic.
+    autoreconf -i >/dev/null 2>&1 || { fail autotools_library "autoreconf failed"; return; }
+    filtered bash -c './configure && make'
+    printed autotools_library 'libtool +--tag=CC +--mode=link gcc .*-version-info 3:1:2'
+    ((command_status == 0)) || fail autotools_library "the build's status is $command_status"
+    expect autotools_library 0 converted
+}
+
 group_optimisation_reports() {
     # name, the compiler's package, the marker it prints, the command
     local rows=(
@@ -196,6 +216,65 @@ group_test_step() {
     else
         note_skipped test_step.valgrind "valgrind not found" "apt-get install valgrind"
     fi
+}
+
+group_ctest_failure() {
+    needs cmake cmake
+    needs make make
+    local build=$work/ctest_failure
+    cmake -S "$real/ctest_failure" -B "$build" >/dev/null 2>&1 || { fail ctest_failure "configure failed"; return; }
+    # No test prints a word: ctest's summary must fail the build.
+    filtered ctest --test-dir "$build"
+    printed ctest_failure '^The following tests FAILED:$'
+    printed ctest_failure '^Errors while running CTest$'
+    ((command_status != 0)) || fail ctest_failure "ctest's status is 0"
+    expect ctest_failure 1 unchanged
+}
+
+# without_colour FILE: its text without the escape sequences.
+without_colour() {
+    perl -pe 's/\e\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]//g; s/\e\].*?(?:\a|\e\\)//g' "$1"
+}
+
+group_forced_colour() {
+    # name, the compiler's package, its colour option, the source, the status
+    local rows=(
+        "gcc.notes g++ -fdiagnostics-color=always warnings_with_notes 0"
+        "gcc.include_chain g++ -fdiagnostics-color=always include_chain 1"
+        "gcc.template_context g++ -fdiagnostics-color=always template_context 1"
+        "gcc.error g++ -fdiagnostics-color=always syntax_error 1"
+        "clang.notes clang++ -fcolor-diagnostics warnings_with_notes 0"
+        "clang.error clang++ -fcolor-diagnostics syntax_error 1"
+    )
+    cd "$real" || return
+    local row name compiler option source want ran=0
+    for row in "${rows[@]}"; do
+        read -r name compiler option source want <<<"$row"
+        if ! command -v "$compiler" >/dev/null; then
+            note_skipped "forced_colour.$name" "$compiler not found" "apt-get install ${compiler%++}"
+            continue
+        fi
+        ran=1
+        name=forced_colour.$name
+        local before=$failures
+        filtered "$compiler" -Wall -Wextra -Wshadow "$option" -c "$source.cpp" -o /dev/null
+        cp "$work/out" "$work/coloured"
+        local coloured_status=$status
+        grep -q $'\e\\[' "$work/raw" || fail "$name" "the compiler printed no colour"
+        [[ $coloured_status == "$want" ]] || fail "$name" "the filter's status is $coloured_status, expected $want"
+        # Each rewritten line begins with its file name, for an editor.
+        grep -qE "^[^"$'\e'"(]+\.(cpp|h)\([0-9]+\): " "$work/coloured" || fail "$name" "no line begins with its file name"
+        # Without its escapes, the output is that of the same compile in
+        # no colour, and so is the status.
+        filtered "$compiler" -Wall -Wextra -Wshadow -c "$source.cpp" -o /dev/null
+        [[ $status == "$coloured_status" ]] || fail "$name" "without colour, the filter's status is $status"
+        if ! without_colour "$work/coloured" | cmp -s - "$work/out"; then
+            fail "$name" "the coloured output without its escapes differs from the plain output"
+            without_colour "$work/coloured" | diff - "$work/out" | head -20 | sed 's/^/    /'
+        fi
+        [[ $failures == "$before" ]] && pass "$name (status $coloured_status)"
+    done
+    ((ran)) || skip "neither clang++ nor g++ found" "apt-get install g++ clang"
 }
 
 # deep_folder LENGTH NAME: a new folder under $work in which NAME has

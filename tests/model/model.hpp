@@ -19,7 +19,8 @@ inline const std::vector<std::string> note_markers{
     "note:",       "required from ", "required by ", "recursively required ",
     "[ skipping ", "remark:",        "optimized:",   "missed:"};
 inline const std::vector<std::string> tool_error_markers{"error:", "fatal error:", "*** "};
-inline const std::vector<std::string> tool_error_line_markers{"FAILED: ", "CMake Error ", "CMake Error:"};
+inline const std::vector<std::string> tool_error_line_markers{
+    "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest"};
 inline const std::string warning_marker = "warning:";
 inline const std::string include_marker = " from ";
 
@@ -103,23 +104,55 @@ inline verdict kind_of(std::string_view message)
     return verdict::error;
 }
 
-} // namespace detail
+// What a piece of text without colour reads as: its verdict, and if it is
+// rewritten, its new beginning and where its message starts.
+struct reading {
+    verdict kind = verdict::none;
+    std::string beginning{};
+    std::size_t message = npos; // npos: not rewritten
+};
 
-// A line, or the start of one, read as one piece: its text as written, and
-// its verdict.
-inline line convert(std::string_view piece)
+inline bool is_blank(char c)
 {
-    using namespace detail;
-    const line as_read{std::string(piece)};
+    return c == ' ' || c == '\t';
+}
+
+// An echoed command: an option, a blank and then "-" and a letter, or "--".
+inline bool holds_option(std::string_view field)
+{
+    for (std::size_t i = 0; i + 2 < field.size(); ++i) {
+        const char next = field[i + 2];
+        if (is_blank(field[i]) && field[i + 1] == '-' &&
+            (next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')))
+            return true;
+    }
+    return false;
+}
+
+// A time: the field's last word, after its last blank, is digits alone.
+inline bool is_time(std::string_view field)
+{
+    const auto last_blank = field.find_last_of(" \t");
+    const auto word = last_blank == npos ? field : field.substr(last_blank + 1);
+    return !word.empty() && all_digits(word);
+}
+
+inline reading read(std::string_view piece)
+{
+    const bool tool_line = begins_with_one_of(piece, tool_error_line_markers);
+    const reading nothing{tool_line ? verdict::error : verdict::none, {}, npos};
     if (is_quoted_source(piece))
-        return as_read;
+        return {};
 
     // The file field: after the leading colons, up to the next colon.
-    const auto rest = after_leading(piece, ':');
+    const auto skipped = piece.size() - after_leading(piece, ':').size();
+    const auto rest = piece.substr(skipped);
     const auto file_end = rest.find(':', starts_with_drive(rest) ? 2 : 0);
     if (file_end == npos)
-        return as_read;
+        return nothing;
     const auto file = rest.substr(0, file_end);
+    if (holds_option(file) || is_time(file))
+        return nothing;
     const auto after_file = rest.substr(file_end + 1);
 
     // The line-number field: after more colons, up to the next colon or the
@@ -127,24 +160,74 @@ inline line convert(std::string_view piece)
     const auto numbered = after_leading(after_file, ':');
     const auto field_end = numbered.find(':');
     const auto field = numbered.substr(0, field_end);
-    const auto message = field_end == npos ? std::string_view{} : numbered.substr(field_end + 1);
+    const auto message_at = field_end == npos ? piece.size() : piece.size() - numbered.size() + field_end + 1;
+    const auto message = piece.substr(message_at);
     // The number: the field without the spaces around it, digits alone.
     auto number = after_leading(field, ' ');
     while (number.ends_with(' '))
         number.remove_suffix(1);
 
-    if (!number.empty() && all_digits(number) && file.find(include_marker) == npos) {
-        const auto text = std::string(file) + "(" + std::string(number) + "): " + std::string(message);
-        return {text, kind_of(message)};
-    }
+    if (!number.empty() && all_digits(number) && file.find(include_marker) == npos)
+        return {kind_of(message), std::string(file) + "(" + std::string(number) + "): ", message_at};
     // A program's own error line: a name without blanks, spaces, then the
-    // marker; or a build tool's, by its first words.
+    // marker.
     const auto after_spaces = after_leading(after_file, ' ');
     const bool named = file.find_first_of(" \t") == npos && after_spaces.size() < after_file.size() &&
                        begins_with_one_of(after_spaces, tool_error_markers);
-    if (named || begins_with_one_of(piece, tool_error_line_markers))
-        return {as_read.text, verdict::error};
-    return as_read;
+    return named ? reading{verdict::error, {}, npos} : nothing;
+}
+
+// The length of the escape sequence that `text` begins with, 0 for none:
+// a control sequence (ESC "[", parameter bytes, intermediate bytes, a final
+// byte) or an operating system command (ESC "]" up to BEL or ESC "\").
+inline std::size_t sequence_length(std::string_view text)
+{
+    if (text.starts_with("\x1b[")) {
+        const auto intermediates = text.find_first_not_of("0123456789:;<=>?", 2);
+        const auto final_byte =
+            intermediates == npos ? npos : text.find_first_not_of(" !\"#$%&'()*+,-./", intermediates);
+        return final_byte != npos && text[final_byte] >= '@' && text[final_byte] <= '~' ? final_byte + 1 : 0;
+    }
+    if (text.starts_with("\x1b]")) {
+        const auto bell = text.find('\a', 2);
+        const auto terminator = text.find("\x1b\\", 2);
+        const auto end = std::min(bell == npos ? npos : bell + 1, terminator == npos ? npos : terminator + 2);
+        return end == npos ? 0 : end;
+    }
+    return 0;
+}
+
+} // namespace detail
+
+// A line, or the start of one, read as one piece: its text as written, and
+// its verdict. A coloured piece reads as its text without the escape
+// sequences; rewritten, it keeps them, but those before the message follow
+// the new beginning.
+inline line convert(std::string_view piece)
+{
+    using namespace detail;
+    std::string text;
+    std::vector<std::size_t> where; // of each byte of the text, in the piece
+    for (std::size_t at = 0; at < piece.size();) {
+        if (const auto length = sequence_length(piece.substr(at)); length != 0) {
+            at += length;
+            continue;
+        }
+        text += piece[at];
+        where.push_back(at);
+        ++at;
+    }
+    const auto read_as = read(text);
+    if (read_as.message == npos)
+        return {std::string(piece), read_as.kind};
+    const auto message_in_piece = read_as.message < text.size() ? where[read_as.message] : piece.size();
+    std::string escapes;
+    for (std::size_t at = 0; at < message_in_piece;) {
+        const auto length = sequence_length(piece.substr(at));
+        escapes += piece.substr(at, length);
+        at += std::max<std::size_t>(length, 1);
+    }
+    return {read_as.beginning + escapes + std::string(piece.substr(message_in_piece)), read_as.kind};
 }
 
 struct stream {

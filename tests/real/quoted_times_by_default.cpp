@@ -1,5 +1,5 @@
-// A warning that needs no -W option, whose quoted source line holds
-// numbers after colons.
+// A warning that needs no -W option, whose quoted source line holds a
+// file name and numbers after colons.
 [[deprecated]] int old()
 {
     return 0;
@@ -7,5 +7,5 @@
 
 int main()
 {
-    return old(); /* 12:30:00, 16:9 at 24 frames */
+    return old(); /* see log.c:16:9, at 12:30:00 */
 }
