@@ -1,18 +1,12 @@
 #include "block_conversion.hpp"
 
+#include "chunk_search.hpp"
 #include "invariant.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-// SSE2 is part of every x86-64 processor. The plain loop beside it is
-// built with PARENDIAG_PLAIN_KERNEL, and tested so.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PARENDIAG_PLAIN_KERNEL)
-#define PARENDIAG_SSE2
-#include <emmintrin.h>
-#endif
 
 namespace parendiag {
 namespace {

@@ -1,5 +1,6 @@
 #include "line_conversion.hpp"
 
+#include "chunk_search.hpp"
 #include "invariant.hpp"
 
 #include <algorithm>
@@ -219,10 +220,7 @@ std::size_t rewrite(std::string_view file, const line_number& number, std::span<
     return static_cast<std::size_t>(end - out.data());
 }
 
-constexpr bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using chunk_search::is_blank;
 
 // A program's name holds no blank, so "a.c: In function" or a sentence
 // with a colon in it is never taken for one.
@@ -292,14 +290,24 @@ struct diagnostic {
     line_number number;
 };
 
+// Both the include marker and an option begin with a blank, which most
+// file names do not hold.
+bool is_file_name(std::string_view line, std::string_view field)
+{
+    const auto blank = chunk_search::find_blank(line, field);
+    if (blank == field.size())
+        return !ends_in_number_word(field);
+    const auto rest = rest_of(field, blank);
+    return !ends_in_number_word(field) && !include_search.found_in(rest) && !holds_option(rest);
+}
+
 // The colon form, but neither an include trace, an echoed command, a time,
 // nor the user's code, which may hold anything.
 std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
 {
     const auto number = line_number_of(line, file.colon + 1);
     const auto file_name = slice(line, file.begin, file.colon);
-    if (!number || ends_in_number_word(file_name) || include_search.found_in(file_name) ||
-        holds_option(file_name) || is_quoted_source(line))
+    if (!number || !is_file_name(line, file_name) || is_quoted_source(line))
         return std::nullopt;
     return diagnostic{file_name, *number};
 }

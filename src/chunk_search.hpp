@@ -1,0 +1,70 @@
+#pragma once
+
+#include "invariant.hpp"
+
+#include <cstddef>
+#include <string_view>
+
+// SSE2 is part of every x86-64 processor. The plain loop beside it is
+// built with PARENDIAG_PLAIN_KERNEL, and tested so.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PARENDIAG_PLAIN_KERNEL)
+#define PARENDIAG_SSE2
+#include <emmintrin.h>
+#endif
+
+// The searches that go a chunk of bytes at a time, for the kernel and for
+// the rules: what they look for is the caller's, how they look is here.
+namespace parendiag::chunk_search {
+
+constexpr bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline std::size_t find_blank_plainly(std::string_view part, std::size_t from)
+{
+    while (from < part.size() && !is_blank(part[from]))
+        ++from;
+    return from;
+}
+
+// Where the first space or tab of `part` stands, or part.size(). `part`
+// lies within `readable`, all of which may be read: a short part is read
+// as a chunk of it that holds the part. Most file names have no blank,
+// and are told so by one or two chunks.
+inline std::size_t find_blank(std::string_view readable, std::string_view part)
+{
+    check_invariant(part.data() >= readable.data() &&
+                    part.data() + part.size() <= readable.data() + readable.size());
+#ifdef PARENDIAG_SSE2
+    constexpr std::size_t lanes = 16;
+    const auto blanks_at = [](const char* at) {
+        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto blanks = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')),
+                                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')));
+        return static_cast<unsigned>(_mm_movemask_epi8(blanks));
+    };
+    std::size_t at = 0;
+    for (; at + lanes <= part.size(); at += lanes) {
+        if (const auto mask = blanks_at(part.data() + at); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    if (at == part.size())
+        return at;
+    const auto readable_end = readable.data() + readable.size();
+    const auto rest = part.size() - at;
+    unsigned mask = 0;
+    if (static_cast<std::size_t>(readable_end - (part.data() + at)) >= lanes) {
+        mask = blanks_at(part.data() + at) & ((1U << rest) - 1);
+    } else if (static_cast<std::size_t>(part.data() + part.size() - readable.data()) >= lanes) {
+        mask = blanks_at(part.data() + part.size() - lanes) >> (lanes - rest);
+    } else {
+        return find_blank_plainly(part, at);
+    }
+    return mask != 0 ? at + static_cast<std::size_t>(__builtin_ctz(mask)) : part.size();
+#else
+    return find_blank_plainly(part, 0);
+#endif
+}
+
+} // namespace parendiag::chunk_search
