@@ -139,6 +139,46 @@ verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
     return line.kind;
 }
 
+// How far the search of a block has gone.
+struct block_scan {
+    const char* const end;
+    const char* escape_at; // the next escape, or `end`
+    const bool input_ended;
+};
+
+// A line start that is not passed over at its first line feed: its judged
+// start up to `limit`, and the first line feed or colon in it, `found`.
+struct line_start {
+    const char* at;
+    const char* found;
+    const char* limit;
+    bool colon;
+    bool decided; // handed to the rules
+};
+
+// Decides the line if it is to be decided; gives where the input after
+// its judged start begins, or nullptr when its end, or the rest of its
+// judged start, is in input not read yet.
+const char* finish_line(const line_start& line, const block_scan& scan, output_cursor& output,
+                        line_position& position, block_progress& progress)
+{
+    const char* const lf = line.colon ? find_line_feed(line.found, line.limit) : line.found;
+    if (lf == line.limit && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
+        !scan.input_ended)
+        return nullptr;
+    const char* const judged_end = lf != line.limit ? lf + 1 : line.limit;
+    if (line.decided) {
+        const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
+        const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
+                                          : std::string_view::npos,
+                               scan.escape_at < lf};
+        if (decide(judged, marks, output) == verdict::error)
+            progress.error_seen = true;
+    }
+    position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
+    return judged_end;
+}
+
 // The start of a line that the last call left waiting starts `input`, its
 // first `searched` bytes hold no line feed, and its end is still not known.
 // The new bytes are a few, often one: fewer than a call to memchr costs.
@@ -172,7 +212,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     block_progress progress;
     // A copy: the output, written through char*, could alias `state`.
     auto position = state.position;
-    const char* escape_at = find_escape(block, end);
+    block_scan scan{end, find_escape(block, end), input_ended};
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -183,31 +223,24 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             at = skip_line_feeds(at, end); // a log holds many empty lines, often in a row
             continue;
         }
-        const auto available = static_cast<std::size_t>(end - at);
-        const char* const limit = at + std::min(available, judged_length);
+        // A line's judged start is at most the rest of the block.
+        static_assert(max_block_size == judged_length);
+        const char* const limit = end;
         const char* const found = find_line_feed_or_colon(block, at, limit);
-        if (escape_at < at)
-            escape_at = find_escape(at, end);
+        if (scan.escape_at < at)
+            scan.escape_at = find_escape(at, end);
         const bool colon = found != limit && *found == ':';
         // A line that holds an escape may hide a marker in its colour.
-        const bool decided = colon || escape_at < found || decided_without_colon(*at);
+        const bool decided = colon || scan.escape_at < found || decided_without_colon(*at);
         if (found != limit && !decided) {
             at = found + 1; // the usual line: no colon, nothing to decide
             continue;
         }
-        const char* const lf = colon ? find_line_feed(found, limit) : found;
-        if (lf == limit && available < judged_length && !input_ended)
+        const char* const next =
+            finish_line({at, found, limit, colon, decided}, scan, output, position, progress);
+        if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
-        const char* const judged_end = lf != limit ? lf + 1 : limit;
-        if (decided) {
-            const std::string_view judged{at, static_cast<std::size_t>(judged_end - at)};
-            const line_marks marks{colon ? static_cast<std::size_t>(found - at) : std::string_view::npos,
-                                   escape_at < lf};
-            if (decide(judged, marks, output) == verdict::error)
-                progress.error_seen = true;
-        }
-        position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
-        at = judged_end;
+        at = next;
     }
 
     state.position = position;
