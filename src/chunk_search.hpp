@@ -3,6 +3,7 @@
 #include "invariant.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // SSE2 is part of every x86-64 processor. The plain loop beside it is
@@ -51,7 +52,7 @@ inline std::size_t find_blank(std::string_view readable, std::string_view part)
     }
     if (at == part.size())
         return at;
-    const auto readable_end = readable.data() + readable.size();
+    const auto* const readable_end = readable.data() + readable.size();
     const auto rest = part.size() - at;
     unsigned mask = 0;
     if (static_cast<std::size_t>(readable_end - (part.data() + at)) >= lanes) {
@@ -65,6 +66,38 @@ inline std::size_t find_blank(std::string_view readable, std::string_view part)
 #else
     return find_blank_plainly(part, 0);
 #endif
+}
+
+// Copies `size` bytes from `from` to `to`, a chunk at a time, with no
+// call: a copy of many bytes ends with a chunk that overlaps the one before
+// it, and one of fewer than a chunk copies a whole chunk where `from_room`
+// bytes may be read at `from` and `to_room` written at `to`.
+inline void copy_short(char* to, std::size_t to_room, const char* from, std::size_t from_room,
+                       std::size_t size)
+{
+    check_invariant(size <= to_room && size <= from_room);
+#ifdef PARENDIAG_SSE2
+    constexpr std::size_t lanes = 16;
+    const auto copy_chunk = [to, from](std::size_t at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    };
+    if (size >= lanes) {
+        for (std::size_t at = 0; at + lanes < size; at += lanes)
+            copy_chunk(at);
+        copy_chunk(size - lanes);
+        return;
+    }
+    if (from_room >= lanes && to_room >= lanes) {
+        copy_chunk(0);
+        return;
+    }
+#else
+    static_cast<void>(to_room);
+    static_cast<void>(from_room);
+#endif
+    if (size != 0)
+        std::memcpy(to, from, size);
 }
 
 } // namespace parendiag::chunk_search

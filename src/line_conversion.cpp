@@ -4,6 +4,8 @@
 #include "invariant.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -238,7 +240,7 @@ bool is_named_tool_error(std::string_view line, first_field name)
 // as Windows names a copy) is none.
 bool holds_option(std::string_view field)
 {
-    for (auto from = field.data() + 1; from < field.data() + field.size();) {
+    for (const auto* from = field.data() + 1; from < field.data() + field.size();) {
         const auto* dash = static_cast<const char*>(
             std::memchr(from, '-', static_cast<std::size_t>(field.data() + field.size() - from)));
         if (dash == nullptr || dash + 1 == field.data() + field.size())
@@ -319,6 +321,20 @@ struct decision {
     std::optional<diagnostic> form;
 };
 
+// Most lines begin with a byte that begins no build tool's error line.
+constexpr auto line_marker_starts = [] {
+    std::array<bool, 256> starts{};
+    for (const auto marker : tool_error_line_markers)
+        starts[static_cast<unsigned char>(marker[0])] = true;
+    return starts;
+}();
+
+bool is_tool_error_line(std::string_view line)
+{
+    return !line.empty() && line_marker_starts[static_cast<unsigned char>(line[0])] &&
+           begins_with_any(line, tool_error_line_markers);
+}
+
 // A diagnostic is an error, a warning or a note; any other line is
 // nothing, or a program's own error line, which the user's code is not:
 // the gutter of a quoted line is blanks, so its first field names no
@@ -332,7 +348,7 @@ decision decide(std::string_view line, std::size_t first_colon)
         if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
             return {verdict::error, std::nullopt};
     }
-    return {begins_with_any(line, tool_error_line_markers) ? verdict::error : verdict::none, std::nullopt};
+    return {is_tool_error_line(line) ? verdict::error : verdict::none, std::nullopt};
 }
 
 converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
@@ -450,6 +466,123 @@ std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& 
     return {kind, static_cast<std::size_t>(end - out.data()), kept_from};
 }
 
+// The build of the kernel's plain loop reads every line by the general
+// rules alone, and the tests hold both builds to the same rows.
+#ifndef PARENDIAG_PLAIN_KERNEL
+#define PARENDIAG_USUAL_LINES_FAST
+
+// A marker of at most a word's bytes, as the word that a text beginning
+// with it holds in its first marker.size() bytes.
+struct marker_word {
+    std::uint64_t bits;
+    std::uint64_t mask;
+};
+
+constexpr marker_word word_of(std::string_view marker)
+{
+    marker_word word{0, 0};
+    for (std::size_t i = 0; i < marker.size(); ++i) {
+        word.bits |= std::uint64_t{static_cast<unsigned char>(marker[i])} << (8 * i);
+        word.mask |= std::uint64_t{0xff} << (8 * i);
+    }
+    return word;
+}
+
+// Reads 8 bytes at `at`, of which at least marker.size() lie in the line.
+bool word_begins_with(std::string_view line, std::size_t at, marker_word marker)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return (word & marker.mask) == marker.bits;
+}
+
+constexpr auto warning_word = word_of(warning_marker);
+constexpr auto error_word = word_of(error_markers[0]);
+constexpr auto note_word = word_of(note_markers[0]);
+static_assert(warning_marker.size() <= 8 && error_markers[0].size() <= 8 && note_markers[0].size() <= 8,
+              "a marker in a word");
+
+// The general rules try the error markers first: a marker that begins one
+// of them would not tell the verdict alone.
+constexpr bool begins_no_error_marker(std::string_view marker)
+{
+    return std::none_of(error_markers.begin(), error_markers.end(), [marker](std::string_view error) {
+        return error.size() >= marker.size() && error.substr(0, marker.size()) == marker;
+    });
+}
+static_assert(begins_no_error_marker(warning_marker) && begins_no_error_marker(note_markers[0]),
+              "a message that begins with the warning marker is a warning, and one that begins with the "
+              "first note marker a note unless it holds the warning marker");
+
+std::size_t skip_digits_from(const char* text, std::size_t at, std::size_t size)
+{
+    while (at < size && is_digit(text[at]))
+        ++at;
+    return at;
+}
+
+// The verdict of the usual message, "5: warning: x" or " error: x", by two
+// compares of words; any other by the general rules.
+verdict usual_verdict(std::string_view line, std::size_t message)
+{
+    const char* text = line.data();
+    auto at = message;
+    if (at < line.size() && is_digit(text[at])) {
+        const auto digits_end = skip_digits_from(text, at, line.size());
+        if (digits_end < line.size() && text[digits_end] == ':')
+            at = digits_end + 1;
+    }
+    if (at < line.size() && text[at] == ' ')
+        ++at;
+    if (at + sizeof(std::uint64_t) <= line.size() && text[at] != ' ') {
+        if (word_begins_with(line, at, warning_word))
+            return verdict::warning;
+        if (word_begins_with(line, at, error_word))
+            return verdict::error;
+        if (word_begins_with(line, at, note_word))
+            return warning_search.found_in(rest_of(line, message)) ? verdict::warning : verdict::note;
+    }
+    return classify(rest_of(line, message));
+}
+
+// The usual diagnostic, "src/a.c:12:5: warning: x": the number right after
+// the file name's colon and a colon right after the number, a file name
+// that does not begin as a gutter, a drive or more colons do, nor ends in a
+// digit, and holds no blank. Read with a few compares, it is what the
+// general rules make of it; npos for any other line, which they read.
+constexpr std::size_t not_usual = npos;
+
+std::size_t usual_message(std::string_view line, std::size_t colon)
+{
+    const char* text = line.data();
+    const char first = text[0];
+    // npos, a colon that ends the line, or the colon of a drive: none of it.
+    if (colon >= line.size() - 1 || colon < 2 || first == ' ' || first == '+' || is_digit(first) ||
+        is_digit(text[colon - 1]) || !is_digit(text[colon + 1]))
+        return not_usual;
+    const auto digits_end = skip_digits_from(text, colon + 2, line.size());
+    if (digits_end == line.size() || text[digits_end] != ':' ||
+        chunk_search::find_blank(line, slice(line, 0, colon)) != colon)
+        return not_usual;
+    return digits_end + 1;
+}
+
+// "file(12): ", from "file:12:": the file and the number in one copy,
+// and the colon between them made the parenthesis.
+std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t message, std::span<char> out)
+{
+    const auto kept = message - 1;
+    chunk_search::copy_short(out.data(), out.size(), line.data(), line.size(), kept);
+    out[colon] = '(';
+    constexpr std::string_view closing = "): ";
+    std::memcpy(out.data() + kept, closing.data(), closing.size());
+    return kept + closing.size();
+}
+
+#endif
+
 } // namespace
 
 // Flattened: every line with a colon comes here, and the calls of the
@@ -457,10 +590,18 @@ std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& 
 [[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
                                              std::span<char> out) noexcept
 {
-    check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
-                    marks == marks_of(line));
+    check_invariant(!line.empty() && line.size() <= judged_length &&
+                    out.size() >= max_rewritten_size(line.size()) && marks == marks_of(line));
     if (marks.escape)
         return convert_coloured_line(line, out);
+        // A long line whose first piece holds its file and its number, up to
+        // their colon, has the piece's form.
+#ifdef PARENDIAG_USUAL_LINES_FAST
+    if (const auto message = usual_message(line, marks.first_colon);
+        message != not_usual && message <= max_line_length) {
+        return {usual_verdict(line, message), rewrite_usual(line, marks.first_colon, message, out), message};
+    }
+#endif
     if (line.size() > max_line_length)
         return convert_long_line(line, marks.first_colon, out);
     const auto whole = decide(line, marks.first_colon);
