@@ -9,10 +9,13 @@
 # The kinds are the program's own, from its lists (tests/list_markers), and
 # every marker of them stands in a line of its own: a marker added to a list
 # fails here until the set-up files know it.
-# Usage: editors.sh PROGRAM LIST_MARKERS
+# They run from examples/, and from a plain install of BUILD_DIR (the
+# program's own) into a prefix.
+# Usage: editors.sh PROGRAM LIST_MARKERS BUILD_DIR
 set -uo pipefail
 program=$(realpath "$1")
 list_markers=$(realpath "$2")
+build=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$(dirname "$here")/examples
 # shellcheck source=tests/lib.sh
@@ -229,10 +232,28 @@ before() {
     sed $'s|\t\\./|\t|' "$work/want" | grep -cxFf - "$work/bare"
 }
 
+# The set-up files where a user finds them: in examples/ for a source
+# checkout, and where a plain install into a prefix puts them, which each
+# editor is given as a user's one line gives it.
+installed=$work/prefix
+manifest=$build/install_manifest.txt
+# The install must not take the place of a developer's own record of one.
+[[ -f $manifest ]] && cp "$manifest" "$work/manifest"
+if cmake --install "$build" --prefix "$installed" >"$work/install" 2>&1; then :; else
+    fail install "status $?: $(tail -n 3 "$work/install")"
+fi
+if [[ -f $work/manifest ]]; then mv "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+setups=(examples installed)
+declare -A emacs_dir=([examples]=$examples [installed]=$installed/share/emacs/site-lisp)
+declare -A vim_dir=([examples]=$examples [installed]=$installed/share/vim/vimfiles)
+declare -A tasks=([examples]=$examples/tasks.json [installed]=$installed/share/doc/parendiag/examples/tasks.json)
+
 if command -v emacs >/dev/null; then
-    emacs --batch -Q -l "$examples/parendiag.el" -l "$here/editors.el" "${logs[@]}" >"$work/emacs" 2>&1 ||
-        fail emacs "exit status $?"
-    check emacs "$work/emacs"
+    for setup in "${setups[@]}"; do
+        emacs --batch -Q -L "${emacs_dir[$setup]}" --eval "(require 'parendiag)" -l "$here/editors.el" "${logs[@]}" \
+            >"$work/emacs" 2>&1 || fail "emacs.$setup" "exit status $?: $(tail -n 3 "$work/emacs")"
+        check "emacs.$setup" "$work/emacs"
+    done
     figure "emacs $(emacs --batch -Q --eval '(princ emacs-version)')" \
         "$(before emacs --batch -Q -l "$here/editors.el" "${logs[@]}")"
 else
@@ -240,22 +261,66 @@ else
 fi
 
 if command -v vim >/dev/null; then
-    vim -es -u NONE -i NONE -S "$examples/parendiag.vim" -S "$here/editors.vim" "${logs[@]}" >"$work/vim" 2>&1 ||
-        fail vim "exit status $?"
-    check vim "$work/vim"
+    vim=(vim -es -u NONE -i NONE)
+    for setup in "${setups[@]}"; do
+        "${vim[@]}" --cmd "set runtimepath^=${vim_dir[$setup]}" -c 'compiler parendiag' -S "$here/editors.vim" \
+            "${logs[@]}" >"$work/vim" 2>&1 || fail "vim.$setup" "exit status $?"
+        check "vim.$setup" "$work/vim"
+    done
     figure "vim $(vim --version | sed -n '1s/^VIM - Vi IMproved \([^ ]*\).*/\1/p')" \
-        "$(before vim -es -u NONE -i NONE -S "$here/editors.vim" "${logs[@]}")"
+        "$(before "${vim[@]}" -S "$here/editors.vim" "${logs[@]}")"
+
+    # The plugin changes Vim only where :compiler parendiag is given, and in
+    # that buffer alone: a raw gcc log reads as in stock Vim before it, in
+    # another buffer, and after :compiler gcc.
+    cat "$work/raw"/g++.* >"$work/gcc.log"
+    # clist NAME VIM_ARGUMENTS...: what :clist shows of the gcc log's entries,
+    # in the buffer and in a new one, into $work/NAME.here and NAME.new.
+    clist() {
+        local name=$1
+        shift
+        "${vim[@]}" "$@" -S "$here/editors_clist.vim" "$work/gcc.log" >"$work/$name" 2>&1 ||
+            fail "vim_compiler.$name" "exit status $?"
+        sed '/^new buffer:$/,$d' "$work/$name" >"$work/$name.here"
+        sed '0,/^new buffer:$/d' "$work/$name" >"$work/$name.new"
+        counts[$name]="$(wc -l <"$work/$name.here") here, $(wc -l <"$work/$name.new") in a new buffer"
+    }
+    plugin_rtp=(--cmd "set runtimepath^=${vim_dir[installed]}")
+    declare -A counts=()
+    clist stock
+    clist stock_gcc -c 'compiler gcc'
+    clist plugin "${plugin_rtp[@]}"
+    clist plugin_parendiag "${plugin_rtp[@]}" -c 'compiler parendiag'
+    clist plugin_parendiag_gcc "${plugin_rtp[@]}" -c 'compiler parendiag' -c 'compiler gcc'
+    [[ -s $work/stock.here ]] || fail vim_compiler "stock Vim reads no entry of the gcc log"
+    same_as() {
+        if cmp -s "$work/$1" "$work/$2"; then pass "vim_compiler.$2 reads the gcc log as $1 (${counts[$2]})"; else
+            fail "vim_compiler.$2" "reads the gcc log otherwise than $1: $(diff "$work/$1" "$work/$2" | head -5)"
+        fi
+    }
+    same_as stock plugin
+    same_as stock_gcc plugin_parendiag_gcc
+    if [[ ! -s $work/plugin_parendiag.here ]] && cmp -s "$work/stock.here" "$work/plugin_parendiag.new"; then
+        pass "vim_compiler.plugin_parendiag: no entry of the gcc log here, as stock in a new buffer"
+    else
+        fail vim_compiler.plugin_parendiag "${counts[plugin_parendiag]}; stock reads ${counts[stock]}"
+    fi
+    echo "vim :cgetfile of a raw gcc log: stock ${counts[stock]}; after :compiler gcc ${counts[stock_gcc]};" \
+        "with the plugin installed ${counts[plugin]}; after :compiler parendiag ${counts[plugin_parendiag]};" \
+        "then :compiler gcc ${counts[plugin_parendiag_gcc]}"
 else
     note_skipped vim "vim not found" "apt-get install vim-nox"
 fi
 
 if command -v node >/dev/null; then
-    node "$here/editors.js" "$examples/tasks.json" "${logs[@]}" >"$work/vscode" 2>&1 ||
-        fail vscode "exit status $?"
-    check vscode "$work/vscode"
-    cat >"$work/mscompile.json" <<'EOF'
+    for setup in "${setups[@]}"; do
+        node "$here/editors.js" "${tasks[$setup]}" "${logs[@]}" >"$work/vscode" 2>&1 ||
+            fail "vscode.$setup" "exit status $?"
+        check "vscode.$setup" "$work/vscode"
+    done
+    cat >"$work/mscompile.json" <<'EOT'
 {"tasks": [{"problemMatcher": "$msCompile"}]}
-EOF
+EOT
     figure "VS Code's matchers in node $(node --version)" \
         "$(before node "$here/editors.js" "$work/mscompile.json" "${logs[@]}") (\$msCompile)"
 else
