@@ -130,21 +130,36 @@ begins_with_one_of() {
 
 # VS Code's task as it runs it: its command, in a workspace with a
 # Makefile, with the filter on PATH. The build fails, and so must the task.
+# Its Windows variant runs here too, with make for mingw32-make and the
+# launcher of examples/.
 if command -v node >/dev/null; then
     mkdir -p "$work/bin" "$work/workspace"
     ln -s "$program" "$work/bin/parendiag"
+    ln -s "$examples/parendiag-launch" "$work/bin/parendiag-launch"
+    printf '#!/bin/sh\nexec make "$@"\n' >"$work/bin/mingw32-make"
+    chmod +x "$work/bin/mingw32-make"
     cp warnings_with_notes.cpp syntax_error.cpp "$work/workspace"
     cat >"$work/workspace/Makefile" <<'EOF'
 all:
 	$(CXX) -Wall -Wextra -Wshadow -c warnings_with_notes.cpp -o /dev/null
 	$(CXX) -c syntax_error.cpp -o /dev/null
 EOF
-    mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json")
-    export CXX=${compilers[0]}
-    (cd "$work/workspace" && make) >"$work/raw/vscode_task" 2>&1
-    status=0
-    (cd "$work/workspace" && PATH=$work/bin:$PATH "${task[@]}") >"$work/logs/vscode_task" 2>&1 || status=$?
-    if ((status == 0)); then fail vscode_task "the build failed, the task did not"; else pass "vscode_task (status $status)"; fi
+    platforms=(linux)
+    if command -v g++ >/dev/null; then platforms+=(windows); else
+        note_skipped vscode_task.windows "g++ not found" "apt-get install g++"
+    fi
+    for platform in "${platforms[@]}"; do
+        mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json" "$platform")
+        export CXX=${compilers[0]}
+        [[ $platform == windows ]] && CXX=g++
+        (cd "$work/workspace" && make) >"$work/raw/vscode_task.$platform" 2>&1
+        status=0
+        (cd "$work/workspace" && PATH=$work/bin:$PATH "${task[@]}") >"$work/logs/vscode_task.$platform" 2>&1 ||
+            status=$?
+        if ((status == 0)); then fail "vscode_task.$platform" "the build failed, the task did not"; else
+            pass "vscode_task.$platform (status $status)"
+        fi
+    done
 fi
 
 # What each converted line must be read as: the compiler's line names a
