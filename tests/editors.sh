@@ -271,6 +271,25 @@ if command -v emacs >/dev/null; then
     done
     figure "emacs $(emacs --batch -Q --eval '(princ emacs-version)')" \
         "$(before emacs --batch -Q -l "$here/editors.el" "${logs[@]}")"
+
+    # M-g n skips the notes, and visits them with the README's line.
+    notes_log=g++.show-column.warnings_with_notes
+    notes_line=$(readme_block "command: emacs, notes")
+    for visits in all skipping_notes; do
+        settings=()
+        [[ $visits == all ]] && settings=(--eval "$notes_line")
+        want=$(grep -c "^$notes_log:" "$work/want")
+        [[ $visits == all ]] || want=$(grep "^$notes_log:" "$work/want" | grep -cv $'\tinfo$')
+        got=$(emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" "${settings[@]}" \
+            --eval "(with-current-buffer (find-file-noselect \"$notes_log\")
+                      (compilation-mode)
+                      (let ((n 0))
+                        (ignore-errors (while t (compilation-next-error 1) (setq n (1+ n))))
+                        (princ n)))" 2>&1)
+        if [[ $got == "$want" ]]; then pass "emacs.next_error.$visits ($got visits)"; else
+            fail "emacs.next_error.$visits" "$got visits, not $want"
+        fi
+    done
 else
     note_skipped emacs "emacs not found" "apt-get install emacs-nox"
 fi
@@ -341,5 +360,53 @@ EOT
 else
     note_skipped vscode "node not found" "apt-get install nodejs"
 fi
+
+# Columns on a line indented by tabs, where GCC counts a tab to the next
+# multiple of 8 and Clang counts bytes: a jump to the error lands on the
+# name it is about, with the README's line where an editor counts
+# otherwise than the compiler (Emacs with Clang, VS Code with GCC), and
+# lands elsewhere without it, as the README says.
+columns=$work/columns
+mkdir -p "$columns"
+printf 'int f(int a) {\n\tint b = a;\n\t\treturn\tb + undeclared_name;\n}\n' >"$columns/tabs.cpp"
+source_line=$(sed -n 3p "$columns/tabs.cpp")
+emacs_line=$(readme_block "command: emacs, Clang's columns")
+gcc_flags=$(readme_block "command: vscode, GCC's columns")
+gcc_flags=${gcc_flags#DIAGFLAGS = }
+[[ -n $emacs_line && -n $gcc_flags ]] || fail columns "the README's lines for the columns are not found"
+while read -r editor compiler readme_line want; do
+    name=$editor.$compiler
+    [[ $readme_line == yes ]] && name+=.with_the_line
+    tool=${editor/vscode/node}
+    if ! command -v "$compiler" >/dev/null || ! command -v "$tool" >/dev/null; then
+        note_skipped "columns.$name" "$compiler or $tool not found"
+        continue
+    fi
+    flags=()
+    [[ $editor == vscode && $readme_line == yes ]] && read -ra flags <<<"$gcc_flags"
+    (cd "$columns" && "$compiler" "${flags[@]}" -c tabs.cpp -o /dev/null 2>&1 | "$program" >"$name.log")
+    if [[ $editor == emacs ]]; then
+        settings=()
+        [[ $readme_line == yes ]] && settings=(--eval "$emacs_line")
+        text=$(emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" "${settings[@]}" \
+            -l "$here/editors_jump.el" "$columns/$name.log" 2>/dev/null | cut -f 2-)
+    else
+        # VS Code counts a column in characters from 1.
+        column=$(node "$here/editors.js" "$examples/tasks.json" "$columns/$name.log" | awk -F '\t' '$5 == "error" { print $4 }')
+        text=${source_line:column-1}
+    fi
+    lands=elsewhere
+    [[ $text == undeclared_name* ]] && lands=right
+    if [[ $lands == "$want" ]]; then pass "columns.$name lands $lands"; else
+        fail "columns.$name" "lands $lands, on '$text'"
+    fi
+done <<'EOF'
+emacs g++ no right
+emacs clang++ no elsewhere
+emacs clang++ yes right
+vscode clang++ no right
+vscode g++ no elsewhere
+vscode g++ yes right
+EOF
 
 finish
