@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A user's or a packager's build: the README's plain commands build the
-# program and its manual page and nothing else, even where GoogleTest is
-# installed, install only what every install needs, and uninstall it all. Asked for with
-# -DBUILD_TESTING=ON on a machine without GoogleTest, the tests are left
-# out with a hint.
+# program and its manual page and no test, even where GoogleTest is
+# installed, install only what every install needs, and uninstall it all.
+# Asked for with -DBUILD_TESTING=ON on a machine without GoogleTest, the
+# tests are left out with a hint.
 # Usage: plain_build.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -101,6 +101,10 @@ before=$(left_as_made "$archive/usr/local")
 if (cd "$work/plain" && cpack -G TGZ) >"$work/log" 2>&1; then
     tarball=$(cd "$work/plain" && echo ./*.tar.gz)
     tar -xzf "$work/plain/$tarball" -C "$archive" --strip-components=1 --wildcards '*/README.txt'
+    title=$(sed -n 1p "$archive/README.txt") underline=$(sed -n 2p "$archive/README.txt")
+    if [[ ${#title} == "${#underline}" && $underline =~ ^=+$ ]]; then pass "archive's README.txt: its title's underline"; else
+        fail archive_readme "the title '$title' is underlined by ${#underline} characters"
+    fi
     steps=$(text_block "$archive/README.txt" "the modes of the folders that are there as they were.")
     steps+=$'\n'"test -x /usr/local/bin/parendiag && test -f /usr/local/share/man/man1/parendiag.1.gz"
     steps+=$'\n'"test \"\$(stat -c %Y /usr/local/share/man)\" = $(stat -c %Y "$archive/usr/local/share/man")"
