@@ -308,12 +308,12 @@ if command -v vim >/dev/null; then
     # that buffer alone: a raw gcc log reads as in stock Vim before it, in
     # another buffer, and after :compiler gcc.
     cat "$work/raw"/g++.* >"$work/gcc.log"
-    # clist NAME VIM_ARGUMENTS...: what :clist shows of the gcc log's entries,
+    # clist NAME LOG VIM_ARGUMENTS...: what :clist shows of the log's entries,
     # in the buffer and in a new one, into $work/NAME.here and NAME.new.
     clist() {
-        local name=$1
-        shift
-        "${vim[@]}" "$@" -S "$here/editors_clist.vim" "$work/gcc.log" >"$work/$name" 2>&1 ||
+        local name=$1 log=$2
+        shift 2
+        "${vim[@]}" "$@" -S "$here/editors_clist.vim" "$log" >"$work/$name" 2>&1 ||
             fail "vim_compiler.$name" "exit status $?"
         sed '/^new buffer:$/,$d' "$work/$name" >"$work/$name.here"
         sed '0,/^new buffer:$/d' "$work/$name" >"$work/$name.new"
@@ -321,11 +321,11 @@ if command -v vim >/dev/null; then
     }
     plugin_rtp=(--cmd "set runtimepath^=${vim_dir[installed]}")
     declare -A counts=()
-    clist stock
-    clist stock_gcc -c 'compiler gcc'
-    clist plugin "${plugin_rtp[@]}"
-    clist plugin_parendiag "${plugin_rtp[@]}" -c 'compiler parendiag'
-    clist plugin_parendiag_gcc "${plugin_rtp[@]}" -c 'compiler parendiag' -c 'compiler gcc'
+    clist stock "$work/gcc.log"
+    clist stock_gcc "$work/gcc.log" -c 'compiler gcc'
+    clist plugin "$work/gcc.log" "${plugin_rtp[@]}"
+    clist plugin_parendiag "$work/gcc.log" "${plugin_rtp[@]}" -c 'compiler parendiag'
+    clist plugin_parendiag_gcc "$work/gcc.log" "${plugin_rtp[@]}" -c 'compiler parendiag' -c 'compiler gcc'
     [[ -s $work/stock.here ]] || fail vim_compiler "stock Vim reads no entry of the gcc log"
     same_as() {
         if cmp -s "$work/$1" "$work/$2"; then pass "vim_compiler.$2 reads the gcc log as $1 (${counts[$2]})"; else
@@ -338,6 +338,26 @@ if command -v vim >/dev/null; then
         pass "vim_compiler.plugin_parendiag: no entry of the gcc log here, as stock in a new buffer"
     else
         fail vim_compiler.plugin_parendiag "${counts[plugin_parendiag]}; stock reads ${counts[stock]}"
+    fi
+    # What :clist shows of converted lines: the kind that Vim names itself
+    # once, as it shows gcc's "a.c:6:19: warning: x" through :compiler gcc,
+    # and any other marker in the message.
+    cat >"$work/clist_table" <<'EOT'
+a.c(6): 19: warning: #warning hi	a.c:6 col 19 warning: #warning hi
+a.c(6):  error: x	a.c:6 error: x
+a.c(6):  fatal error: x.h: No such file	a.c:6 error: fatal error: x.h: No such file
+a.c(6):  note: declared here	a.c:6 note: declared here
+a.c(7): 3:   required from here	a.c:7 col 3 info: required from here
+a.c(6):  errors: warning: y	a.c:6 warning: errors: warning: y
+a.c(7):  remark: r	a.c:7 note: remark: r
+a.c(8):  unknown	a.c:8 error: unknown
+EOT
+    cut -f 1 "$work/clist_table" >"$work/table.log"
+    clist table "$work/table.log" "${plugin_rtp[@]}" -c 'compiler parendiag'
+    if diff <(cut -f 2 "$work/clist_table") <(sed 's/^ *[0-9]* //' "$work/table.here") >"$work/diff"; then
+        pass "vim_compiler.clist ($(wc -l <"$work/table.here") lines)"
+    else
+        fail vim_compiler.clist "$(paste -sd ' ' "$work/diff")"
     fi
     echo "vim :cgetfile of a raw gcc log: stock ${counts[stock]}; after :compiler gcc ${counts[stock_gcc]};" \
         "with the plugin installed ${counts[plugin]}; after :compiler parendiag ${counts[plugin_parendiag]};" \
