@@ -1,13 +1,15 @@
 ;;; parendiag.el --- M-x compile reads parendiag's output  -*- lexical-binding: t -*-
 
 ;; Installed, it is on the load path: (require 'parendiag) in an init
-;; file.  From a source tree, (load "/path/to/parendiag/examples/parendiag.el").  Each converted line, FILE(LINE): REST, is read
-;; with its column when the compiler printed one (REST then starts with
-;; it) and with the filter's kind: a message that begins with "error:" or
-;; "fatal error:" is an error, else one that holds "warning:" is a
-;; warning, else the notes and the template context are info; any other
-;; is an error.  A file name starts with no blank, so a quoted source line
-;; is not read as one.
+;; file.  From a source tree,
+;; (load "/path/to/parendiag/examples/parendiag.el").
+;;
+;; Each converted line, FILE(LINE): REST, is read with its column when
+;; the compiler printed one (REST then starts with it) and with the
+;; filter's kind: a message that begins with "error:" or "fatal error:" is
+;; an error, else one that holds "warning:" is a warning, else the notes
+;; and the template context are info; any other is an error.  A file name
+;; starts with no blank, so a quoted source line is not read as one.
 
 ;;; Code:
 
