@@ -9,6 +9,10 @@ trap 'rm -rf "$root"' EXIT
 dpkg -x "$1" "$root"
 test -f "$root/usr/share/man/man1/parendiag.1.gz"
 test -f "$root/usr/share/doc/parendiag/copyright"
+# The editors' files, where Debian's Emacs and Vim look.
+test -f "$root/usr/share/emacs/site-lisp/parendiag.el"
+test -f "$root/usr/share/vim/vimfiles/compiler/parendiag.vim"
+test -f "$root/usr/share/doc/parendiag/examples/tasks.json"
 status=0
 out=$(printf 'a.c:12: parse error\n' | "$root/usr/bin/parendiag") || status=$?
 if [[ $out != 'a.c(12):  parse error' || $status != 1 ]]; then

@@ -13,8 +13,9 @@ failures=0
 fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 top=$(basename "$zip" .zip)
-cmake -E tar tf "$zip" | grep -v '/$' | sort >"$root/list"
-printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/bin/parendiag.exe" >"$root/want"
+cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort >"$root/list"
+printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/bin/parendiag.exe" "$top/editors/compiler/parendiag.vim" \
+    "$top/editors/parendiag.el" "$top/editors/tasks.json" | LC_ALL=C sort >"$root/want"
 cmp -s "$root/want" "$root/list" || fail "the zip holds $(paste -sd ' ' "$root/list")"
 (cd "$root" && cmake -E tar xf "$zip")
 

@@ -1,13 +1,15 @@
 ;;; parendiag.el --- M-x compile reads parendiag's output  -*- lexical-binding: t -*-
 
-;; Load it from an init file, (load "/path/to/parendiag.el"), or copy the
-;; forms below into one.  Each converted line, FILE(LINE): REST, is read
-;; with its column when the compiler printed one (REST then starts with
-;; it) and with the filter's kind: a message that begins with "error:" or
-;; "fatal error:" is an error, else one that holds "warning:" is a
-;; warning, else the notes and the template context are info; any other
-;; is an error.  A file name starts with no blank, so a quoted source line
-;; is not read as one.
+;; Installed, it is on the load path: (require 'parendiag) in an init
+;; file.  From a source tree,
+;; (load "/path/to/parendiag/examples/parendiag.el").
+;;
+;; Each converted line, FILE(LINE): REST, is read with its column when
+;; the compiler printed one (REST then starts with it) and with the
+;; filter's kind: a message that begins with "error:" or "fatal error:" is
+;; an error, else one that holds "warning:" is a warning, else the notes
+;; and the template context are info; any other is an error.  A file name
+;; starts with no blank, so a quoted source line is not read as one.
 
 ;;; Code:
 
@@ -27,5 +29,7 @@
 ;; First in the list: the built-in patterns would take "a.c(6): 19:" for
 ;; line 19 of the file "a.c(6)".
 (add-to-list 'compilation-error-regexp-alist 'parendiag)
+
+(provide 'parendiag)
 
 ;;; parendiag.el ends here

@@ -79,4 +79,24 @@ if [[ -n $plain && -n $launched && $plain != "$launched" ]]; then
 else
     fail launcher_at_configure_changes_answers "-fno-rtti: '$plain', with the launcher: '$launched'"
 fi
+
+# The README's make line for Clang 16 and older, in place of its own, on a
+# program whose warning quotes a line with a time in it: such a Clang
+# quotes it without the gutter, which fails the build without the line.
+if command -v clang++ >/dev/null; then
+    clang_major=$(clang++ -dumpversion | cut -d. -f1)
+    old_clang_line=$(readme_block "command: autotools, Clang 16 and older")
+    old_clang_line=${old_clang_line//\/path\/to\/parendiag-launch/$launcher}
+    commands="$(sed '$d' <<<"$commands")"$'\n'"$old_clang_line"
+    cp -r "$work/project" "$work/old_clang"
+    cp "$here/real/quoted_times_by_default.cpp" "$work/old_clang/hello.cpp"
+    if route old_clang && grep -q '^hello\.cpp([0-9]*):  warning:' "$work/out"; then
+        pass "clang$clang_major.quoted_times_with_the_line"
+    else
+        fail "clang$clang_major.quoted_times_with_the_line" "the build failed, or its warning did not go through the filter"
+        sed 's/^/    | /' "$work/out"
+    fi
+else
+    note_skipped old_clang "clang++ not found" "apt-get install clang"
+fi
 finish

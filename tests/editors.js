@@ -3,8 +3,10 @@
 // time, and prints a line for each problem found: LOG:LINE, then the file,
 // line, column (- for none) and severity, tab-separated. "$msCompile"
 // stands for VS Code's own matcher of that name.
-// node editors.js --command TASKS: prints the first task's command and
-// arguments, each ended by a NUL.
+// node editors.js --command TASKS [PLATFORM]: prints the first task's
+// command and arguments, each ended by a NUL; with PLATFORM (windows, osx
+// or linux), as VS Code runs them there: the platform's own properties in
+// place of the task's.
 'use strict';
 const fs = require('fs');
 
@@ -54,6 +56,7 @@ function firstTask(file) {
 
 if (process.argv[2] === '--command') {
     const task = firstTask(process.argv[3]);
+    Object.assign(task, task[process.argv[4]]);
     process.stdout.write([task.command, ...(task.args || [])].map((word) => word + '\0').join(''));
     process.exit(0);
 }

@@ -9,10 +9,13 @@
 # The kinds are the program's own, from its lists (tests/list_markers), and
 # every marker of them stands in a line of its own: a marker added to a list
 # fails here until the set-up files know it.
-# Usage: editors.sh PROGRAM LIST_MARKERS
+# They run from examples/, and from a plain install of BUILD_DIR (the
+# program's own) into a prefix.
+# Usage: editors.sh PROGRAM LIST_MARKERS BUILD_DIR
 set -uo pipefail
 program=$(realpath "$1")
 list_markers=$(realpath "$2")
+build=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$(dirname "$here")/examples
 # shellcheck source=tests/lib.sh
@@ -127,21 +130,36 @@ begins_with_one_of() {
 
 # VS Code's task as it runs it: its command, in a workspace with a
 # Makefile, with the filter on PATH. The build fails, and so must the task.
+# Its Windows variant runs here too, with make for mingw32-make and the
+# launcher of examples/.
 if command -v node >/dev/null; then
     mkdir -p "$work/bin" "$work/workspace"
     ln -s "$program" "$work/bin/parendiag"
+    ln -s "$examples/parendiag-launch" "$work/bin/parendiag-launch"
+    printf '#!/bin/sh\nexec make "$@"\n' >"$work/bin/mingw32-make"
+    chmod +x "$work/bin/mingw32-make"
     cp warnings_with_notes.cpp syntax_error.cpp "$work/workspace"
     cat >"$work/workspace/Makefile" <<'EOF'
 all:
 	$(CXX) -Wall -Wextra -Wshadow -c warnings_with_notes.cpp -o /dev/null
 	$(CXX) -c syntax_error.cpp -o /dev/null
 EOF
-    mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json")
-    export CXX=${compilers[0]}
-    (cd "$work/workspace" && make) >"$work/raw/vscode_task" 2>&1
-    status=0
-    (cd "$work/workspace" && PATH=$work/bin:$PATH "${task[@]}") >"$work/logs/vscode_task" 2>&1 || status=$?
-    if ((status == 0)); then fail vscode_task "the build failed, the task did not"; else pass "vscode_task (status $status)"; fi
+    platforms=(linux)
+    if command -v g++ >/dev/null; then platforms+=(windows); else
+        note_skipped vscode_task.windows "g++ not found" "apt-get install g++"
+    fi
+    for platform in "${platforms[@]}"; do
+        mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json" "$platform")
+        export CXX=${compilers[0]}
+        [[ $platform == windows ]] && CXX=g++
+        (cd "$work/workspace" && make) >"$work/raw/vscode_task.$platform" 2>&1
+        status=0
+        (cd "$work/workspace" && PATH=$work/bin:$PATH "${task[@]}") >"$work/logs/vscode_task.$platform" 2>&1 ||
+            status=$?
+        if ((status == 0)); then fail "vscode_task.$platform" "the build failed, the task did not"; else
+            pass "vscode_task.$platform (status $status)"
+        fi
+    done
 fi
 
 # What each converted line must be read as: the compiler's line names a
@@ -229,37 +247,186 @@ before() {
     sed $'s|\t\\./|\t|' "$work/want" | grep -cxFf - "$work/bare"
 }
 
+# The set-up files where a user finds them: in examples/ for a source
+# checkout, and where a plain install into a prefix puts them, which each
+# editor is given as a user's one line gives it.
+installed=$work/prefix
+manifest=$build/install_manifest.txt
+# The install must not take the place of a developer's own record of one.
+[[ -f $manifest ]] && cp "$manifest" "$work/manifest"
+if cmake --install "$build" --prefix "$installed" >"$work/install" 2>&1; then :; else
+    fail install "status $?: $(tail -n 3 "$work/install")"
+fi
+if [[ -f $work/manifest ]]; then mv "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+setups=(examples installed)
+declare -A emacs_dir=([examples]=$examples [installed]=$installed/share/emacs/site-lisp)
+declare -A vim_dir=([examples]=$examples [installed]=$installed/share/vim/vimfiles)
+declare -A tasks=([examples]=$examples/tasks.json [installed]=$installed/share/doc/parendiag/examples/tasks.json)
+
 if command -v emacs >/dev/null; then
-    emacs --batch -Q -l "$examples/parendiag.el" -l "$here/editors.el" "${logs[@]}" >"$work/emacs" 2>&1 ||
-        fail emacs "exit status $?"
-    check emacs "$work/emacs"
+    for setup in "${setups[@]}"; do
+        emacs --batch -Q -L "${emacs_dir[$setup]}" --eval "(require 'parendiag)" -l "$here/editors.el" "${logs[@]}" \
+            >"$work/emacs" 2>&1 || fail "emacs.$setup" "exit status $?: $(tail -n 3 "$work/emacs")"
+        check "emacs.$setup" "$work/emacs"
+    done
     figure "emacs $(emacs --batch -Q --eval '(princ emacs-version)')" \
         "$(before emacs --batch -Q -l "$here/editors.el" "${logs[@]}")"
+
+    # M-g n skips the notes, and visits them with the README's line.
+    notes_log=g++.show-column.warnings_with_notes
+    notes_line=$(readme_block "command: emacs, notes")
+    for visits in all skipping_notes; do
+        settings=()
+        [[ $visits == all ]] && settings=(--eval "$notes_line")
+        want=$(grep -c "^$notes_log:" "$work/want")
+        [[ $visits == all ]] || want=$(grep "^$notes_log:" "$work/want" | grep -cv $'\tinfo$')
+        got=$(emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" "${settings[@]}" \
+            --eval "(with-current-buffer (find-file-noselect \"$notes_log\")
+                      (compilation-mode)
+                      (let ((n 0))
+                        (ignore-errors (while t (compilation-next-error 1) (setq n (1+ n))))
+                        (princ n)))" 2>&1)
+        if [[ $got == "$want" ]]; then pass "emacs.next_error.$visits ($got visits)"; else
+            fail "emacs.next_error.$visits" "$got visits, not $want"
+        fi
+    done
 else
     note_skipped emacs "emacs not found" "apt-get install emacs-nox"
 fi
 
 if command -v vim >/dev/null; then
-    vim -es -u NONE -i NONE -S "$examples/parendiag.vim" -S "$here/editors.vim" "${logs[@]}" >"$work/vim" 2>&1 ||
-        fail vim "exit status $?"
-    check vim "$work/vim"
+    vim=(vim -es -u NONE -i NONE)
+    for setup in "${setups[@]}"; do
+        "${vim[@]}" --cmd "set runtimepath^=${vim_dir[$setup]}" -c 'compiler parendiag' -S "$here/editors.vim" \
+            "${logs[@]}" >"$work/vim" 2>&1 || fail "vim.$setup" "exit status $?"
+        check "vim.$setup" "$work/vim"
+    done
     figure "vim $(vim --version | sed -n '1s/^VIM - Vi IMproved \([^ ]*\).*/\1/p')" \
-        "$(before vim -es -u NONE -i NONE -S "$here/editors.vim" "${logs[@]}")"
+        "$(before "${vim[@]}" -S "$here/editors.vim" "${logs[@]}")"
+
+    # The plugin changes Vim only where :compiler parendiag is given, and in
+    # that buffer alone: a raw gcc log reads as in stock Vim before it, in
+    # another buffer, and after :compiler gcc.
+    cat "$work/raw"/g++.* >"$work/gcc.log"
+    # clist NAME LOG VIM_ARGUMENTS...: what :clist shows of the log's entries,
+    # in the buffer and in a new one, into $work/NAME.here and NAME.new.
+    clist() {
+        local name=$1 log=$2
+        shift 2
+        "${vim[@]}" "$@" -S "$here/editors_clist.vim" "$log" >"$work/$name" 2>&1 ||
+            fail "vim_compiler.$name" "exit status $?"
+        sed '/^new buffer:$/,$d' "$work/$name" >"$work/$name.here"
+        sed '0,/^new buffer:$/d' "$work/$name" >"$work/$name.new"
+        counts[$name]="$(wc -l <"$work/$name.here") here, $(wc -l <"$work/$name.new") in a new buffer"
+    }
+    plugin_rtp=(--cmd "set runtimepath^=${vim_dir[installed]}")
+    declare -A counts=()
+    clist stock "$work/gcc.log"
+    clist stock_gcc "$work/gcc.log" -c 'compiler gcc'
+    clist plugin "$work/gcc.log" "${plugin_rtp[@]}"
+    clist plugin_parendiag "$work/gcc.log" "${plugin_rtp[@]}" -c 'compiler parendiag'
+    clist plugin_parendiag_gcc "$work/gcc.log" "${plugin_rtp[@]}" -c 'compiler parendiag' -c 'compiler gcc'
+    [[ -s $work/stock.here ]] || fail vim_compiler "stock Vim reads no entry of the gcc log"
+    same_as() {
+        if cmp -s "$work/$1" "$work/$2"; then pass "vim_compiler.$2 reads the gcc log as $1 (${counts[$2]})"; else
+            fail "vim_compiler.$2" "reads the gcc log otherwise than $1: $(diff "$work/$1" "$work/$2" | head -5)"
+        fi
+    }
+    same_as stock plugin
+    same_as stock_gcc plugin_parendiag_gcc
+    if [[ ! -s $work/plugin_parendiag.here ]] && cmp -s "$work/stock.here" "$work/plugin_parendiag.new"; then
+        pass "vim_compiler.plugin_parendiag: no entry of the gcc log here, as stock in a new buffer"
+    else
+        fail vim_compiler.plugin_parendiag "${counts[plugin_parendiag]}; stock reads ${counts[stock]}"
+    fi
+    # What :clist shows of converted lines: the kind that Vim names itself
+    # once, as it shows gcc's "a.c:6:19: warning: x" through :compiler gcc,
+    # and any other marker in the message.
+    cat >"$work/clist_table" <<'EOT'
+a.c(6): 19: warning: #warning hi	a.c:6 col 19 warning: #warning hi
+a.c(6):  error: x	a.c:6 error: x
+a.c(6):  fatal error: x.h: No such file	a.c:6 error: fatal error: x.h: No such file
+a.c(6):  note: declared here	a.c:6 note: declared here
+a.c(7): 3:   required from here	a.c:7 col 3 info: required from here
+a.c(6):  errors: warning: y	a.c:6 warning: errors: warning: y
+a.c(7):  remark: r	a.c:7 note: remark: r
+a.c(8):  unknown	a.c:8 error: unknown
+EOT
+    cut -f 1 "$work/clist_table" >"$work/table.log"
+    clist table "$work/table.log" "${plugin_rtp[@]}" -c 'compiler parendiag'
+    if diff <(cut -f 2 "$work/clist_table") <(sed 's/^ *[0-9]* //' "$work/table.here") >"$work/diff"; then
+        pass "vim_compiler.clist ($(wc -l <"$work/table.here") lines)"
+    else
+        fail vim_compiler.clist "$(paste -sd ' ' "$work/diff")"
+    fi
+    echo "vim :cgetfile of a raw gcc log: stock ${counts[stock]}; after :compiler gcc ${counts[stock_gcc]};" \
+        "with the plugin installed ${counts[plugin]}; after :compiler parendiag ${counts[plugin_parendiag]};" \
+        "then :compiler gcc ${counts[plugin_parendiag_gcc]}"
 else
     note_skipped vim "vim not found" "apt-get install vim-nox"
 fi
 
 if command -v node >/dev/null; then
-    node "$here/editors.js" "$examples/tasks.json" "${logs[@]}" >"$work/vscode" 2>&1 ||
-        fail vscode "exit status $?"
-    check vscode "$work/vscode"
-    cat >"$work/mscompile.json" <<'EOF'
+    for setup in "${setups[@]}"; do
+        node "$here/editors.js" "${tasks[$setup]}" "${logs[@]}" >"$work/vscode" 2>&1 ||
+            fail "vscode.$setup" "exit status $?"
+        check "vscode.$setup" "$work/vscode"
+    done
+    cat >"$work/mscompile.json" <<'EOT'
 {"tasks": [{"problemMatcher": "$msCompile"}]}
-EOF
+EOT
     figure "VS Code's matchers in node $(node --version)" \
         "$(before node "$here/editors.js" "$work/mscompile.json" "${logs[@]}") (\$msCompile)"
 else
     note_skipped vscode "node not found" "apt-get install nodejs"
 fi
+
+# Columns on a line indented by tabs, where GCC counts a tab to the next
+# multiple of 8 and Clang counts bytes: a jump to the error lands on the
+# name it is about, with the README's line where an editor counts
+# otherwise than the compiler (Emacs with Clang, VS Code with GCC), and
+# lands elsewhere without it, as the README says.
+columns=$work/columns
+mkdir -p "$columns"
+printf 'int f(int a) {\n\tint b = a;\n\t\treturn\tb + undeclared_name;\n}\n' >"$columns/tabs.cpp"
+source_line=$(sed -n 3p "$columns/tabs.cpp")
+emacs_line=$(readme_block "command: emacs, Clang's columns")
+gcc_flags=$(readme_block "command: vscode, GCC's columns")
+gcc_flags=${gcc_flags#DIAGFLAGS = }
+[[ -n $emacs_line && -n $gcc_flags ]] || fail columns "the README's lines for the columns are not found"
+while read -r editor compiler readme_line want; do
+    name=$editor.$compiler
+    [[ $readme_line == yes ]] && name+=.with_the_line
+    tool=${editor/vscode/node}
+    if ! command -v "$compiler" >/dev/null || ! command -v "$tool" >/dev/null; then
+        note_skipped "columns.$name" "$compiler or $tool not found"
+        continue
+    fi
+    flags=()
+    [[ $editor == vscode && $readme_line == yes ]] && read -ra flags <<<"$gcc_flags"
+    (cd "$columns" && "$compiler" "${flags[@]}" -c tabs.cpp -o /dev/null 2>&1 | "$program" >"$name.log")
+    if [[ $editor == emacs ]]; then
+        settings=()
+        [[ $readme_line == yes ]] && settings=(--eval "$emacs_line")
+        text=$(emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" "${settings[@]}" \
+            -l "$here/editors_jump.el" "$columns/$name.log" 2>/dev/null | cut -f 2-)
+    else
+        # VS Code counts a column in characters from 1.
+        column=$(node "$here/editors.js" "$examples/tasks.json" "$columns/$name.log" | awk -F '\t' '$5 == "error" { print $4 }')
+        text=${source_line:column-1}
+    fi
+    lands=elsewhere
+    [[ $text == undeclared_name* ]] && lands=right
+    if [[ $lands == "$want" ]]; then pass "columns.$name lands $lands"; else
+        fail "columns.$name" "lands $lands, on '$text'"
+    fi
+done <<'EOF'
+emacs g++ no right
+emacs clang++ no elsewhere
+emacs clang++ yes right
+vscode clang++ no right
+vscode g++ no elsewhere
+vscode g++ yes right
+EOF
 
 finish

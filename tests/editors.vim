@@ -1,5 +1,6 @@
-" vim -es -u NONE [-S SETUP] -S editors.vim LOG...: prints a line for each
-" quickfix entry that Vim takes for a diagnostic: LOG:LINE, then the file,
+" vim -es -u NONE [-c 'compiler NAME'] -S editors.vim LOG...: prints a line
+" for each quickfix entry that Vim takes for a diagnostic, with the
+" errorformat of the current buffer: LOG:LINE, then the file,
 " line, column (- for none) and kind (error, warning, info, or - for none)
 " it took, tab-separated. Each line is read alone, to know where an entry
 " came from; the whole log, read as :cfile reads it, must give the same.
@@ -9,7 +10,7 @@ for s:log in argv()
   let s:lines = readfile(s:log)
   let s:alone = []
   for s:n in range(len(s:lines))
-    for s:entry in getqflist({'lines': [s:lines[s:n]], 'items': 1}).items
+    for s:entry in getqflist({'lines': [s:lines[s:n]], 'efm': &errorformat, 'items': 1}).items
       if s:entry.valid
         let s:where = [bufname(s:entry.bufnr), s:entry.lnum, s:entry.col ? s:entry.col : '-']
         call add(s:alone, s:where + [tolower(s:entry.type)])

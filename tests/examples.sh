@@ -186,6 +186,19 @@ cmake_case link_error_stops 1 demo link_error warnings_with_notes
 cmake_case custom_command_broken_stops 1 gen warnings_with_notes syntax_error
 cmake_case custom_command_notes_build 0 gen syntax_error warnings_with_notes
 
+# The README's command on a project of C++ alone: CMake warns that it did
+# not use the C settings, as the README says, and of nothing else.
+mkdir -p "$work/cxx_only"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(cxx_only LANGUAGES CXX)\n' >"$work/cxx_only/CMakeLists.txt"
+(cd "$work/cxx_only" && eval "${configure//\/path\/to\/parendiag-launch/$root/examples/parendiag-launch}") >"$work/out" 2>&1
+unused=$(sed -n '/not used by the project:/,/^[^ ]/p' "$work/out" | grep -o 'CMAKE_[A-Z_]*' | sort | paste -sd ' ')
+if [[ $unused == "CMAKE_C_COMPILER_LAUNCHER CMAKE_C_FLAGS CMAKE_C_LINKER_LAUNCHER" ]]; then
+    pass "cmake.cxx_only_warns_of_the_c_settings"
+else
+    fail cmake.cxx_only_warns_of_the_c_settings "CMake named '$unused' as unused"
+    show_output
+fi
+
 # The README's last line for Clang 16 and older, in place of the command's
 # own, for the targets' rules and the custom command alike.
 if command -v clang++ >/dev/null; then

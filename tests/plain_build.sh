@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A user's or a packager's build: the README's plain commands build the
-# program and its manual page and nothing else, even where GoogleTest is
-# installed, install only what every install needs, and uninstall it all. Asked for with
-# -DBUILD_TESTING=ON on a machine without GoogleTest, the tests are left
-# out with a hint.
+# program and its manual page and no test, even where GoogleTest is
+# installed, install only what every install needs, and uninstall it all.
+# Asked for with -DBUILD_TESTING=ON on a machine without GoogleTest, the
+# tests are left out with a hint.
 # Usage: plain_build.sh SOURCE_DIR
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -49,39 +49,71 @@ fi
 
 installed=$(cd "$work/prefix" && find . -type f | sort)
 want_installed=$(printf '%s\n' ./bin/parendiag ./share/doc/parendiag/LICENSE ./share/doc/parendiag/changelog.gz \
-    ./share/man/man1/parendiag.1.gz)
+    ./share/doc/parendiag/examples/tasks.json ./share/emacs/site-lisp/parendiag.el ./share/man/man1/parendiag.1.gz \
+    ./share/vim/vimfiles/compiler/parendiag.vim)
 if [[ $installed == "$want_installed" ]]; then pass "installed only what every install needs"; else
     fail installed "$(echo "$installed" | paste -sd ' ')"
 fi
 out=$(printf 'a.c:12: parse error\n' | "$work/prefix/bin/parendiag")
 if [[ $out == 'a.c(12):  parse error' ]]; then pass installed_program_runs; else fail installed_program_runs "$out"; fi
 
-# The README's way back leaves no file, and no folder of the program's own.
+# The README's way back leaves no file, and no folder that the install
+# made: the prefix was not there before, so it goes too.
 commands=$(readme_block "command: plain uninstall")
 commands=${commands//build\/plain/$work/plain}
 if (cd "$source_dir" && eval "$commands") >"$work/log" 2>&1; then
-    left=$(cd "$work/prefix" && find . -type f -o -name 'parendiag*' | sort)
-    if [[ -z $left ]]; then pass "uninstalled all"; else fail uninstalled "left $(echo "$left" | paste -sd ' ')"; fi
+    if [[ ! -e $work/prefix ]]; then pass "uninstalled all"; else
+        fail uninstalled "left $(cd "$work/prefix" && find . -mindepth 1 | sort | paste -sd ' ')"
+    fi
 else
     fail uninstall "status $?"
     tail -n 20 "$work/log"
 fi
 
+# A prefix's own folders stay, empty or not, whoever made them: those of a
+# fresh Debian /usr/local that the install puts files in, and a folder
+# beside them; installed twice, the folders that the first install made
+# still go.
+# left_as_made PREFIX: every folder under PREFIX, and every file.
+left_as_made() { (cd "$1" && find . -mindepth 1 -printf '%y %p\n' | sort); }
+used=$work/used
+mkdir -p "$used/share/man" "$used/share/emacs/site-lisp" "$used/share/vim/vim90" "$used/bin"
+touch "$used/bin/other"
+before=$(left_as_made "$used")
+for times in 1 2; do
+    for ((i = 0; i < times; i++)); do
+        cmake --install "$work/plain" --prefix "$used" >"$work/log" 2>&1 || fail "used_prefix.$times" "install failed"
+    done
+    cmake --build "$work/plain" --target uninstall >>"$work/log" 2>&1 || fail "used_prefix.$times" "uninstall failed"
+    after=$(left_as_made "$used")
+    if [[ $after == "$before" ]]; then pass "used_prefix.$times: the prefix's folders stay, the install's go"; else
+        fail "used_prefix.$times" "$(diff <(echo "$before") <(echo "$after") | paste -sd ' ')"
+    fi
+done
+
 # The .tar.gz of this build installs, and goes, as the README.txt at its
-# top says, with /usr/local in a folder of the test's own.
+# top says, with /usr/local in a folder of the test's own, which holds the
+# folders of a fresh Debian /usr/local: those stay.
 archive=$work/archive
-mkdir -p "$archive/usr/local"
+mkdir -p "$archive/usr/local/bin" "$archive/usr/local/share/man" "$archive/usr/local/share/emacs/site-lisp"
+touch -d '2001-01-01' "$archive/usr/local/share/man"
+before=$(left_as_made "$archive/usr/local")
 if (cd "$work/plain" && cpack -G TGZ) >"$work/log" 2>&1; then
     tarball=$(cd "$work/plain" && echo ./*.tar.gz)
     tar -xzf "$work/plain/$tarball" -C "$archive" --strip-components=1 --wildcards '*/README.txt'
-    steps=$(text_block "$archive/README.txt" "To install it into /usr/local, as root:")
+    title=$(sed -n 1p "$archive/README.txt") underline=$(sed -n 2p "$archive/README.txt")
+    if [[ ${#title} == "${#underline}" && $underline =~ ^=+$ ]]; then pass "archive's README.txt: its title's underline"; else
+        fail archive_readme "the title '$title' is underlined by ${#underline} characters"
+    fi
+    steps=$(text_block "$archive/README.txt" "the modes of the folders that are there as they were.")
     steps+=$'\n'"test -x /usr/local/bin/parendiag && test -f /usr/local/share/man/man1/parendiag.1.gz"
-    steps+=$'\n'$(text_block "$archive/README.txt" "To remove it:")
+    steps+=$'\n'"test \"\$(stat -c %Y /usr/local/share/man)\" = $(stat -c %Y "$archive/usr/local/share/man")"
+    steps+=$'\n'$(text_block "$archive/README.txt" "install made, of those that this leaves empty.")
     steps=${steps//\/usr\/local/$archive/usr/local}
     if (cd "$work/plain" && set -e && eval "$steps") >"$work/log" 2>&1; then
-        left=$(cd "$archive/usr/local" && find . -type f -o -name 'parendiag*')
-        if [[ -z $left ]]; then pass "archive installs and goes as its README.txt says"; else
-            fail archive "its README.txt's steps left $(echo "$left" | paste -sd ' ')"
+        after=$(left_as_made "$archive/usr/local")
+        if [[ $after == "$before" ]]; then pass "archive installs and goes as its README.txt says"; else
+            fail archive "its README.txt's steps left $(diff <(echo "$before") <(echo "$after") | paste -sd ' ')"
         fi
     else
         fail archive "its README.txt's steps failed: $(tail -n 5 "$work/log")"

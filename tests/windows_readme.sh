@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The zip's README.txt and README.md tell a Windows user the same: the
 # same Visual Studio tool, the Makefile of examples/ (which examples.sh
-# runs) without its SHELL lines, and the same line for Clang 16 and older.
+# runs) without its SHELL lines, and the same line for Clang 16 and older;
+# and its title is underlined to its length.
 # Usage: windows_readme.sh SOURCE_DIR README.txt
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -27,5 +28,13 @@ md=$(readme_block "command: make, Clang 16 and older")
 txt=$(text_block "$readme_txt" "With Clang 16 or older, the first line is")
 if [[ -n $md && $md == "$txt" ]]; then pass old_clang_line; else
     fail old_clang_line "README.md gives '$md', README.txt '$txt'"
+fi
+
+# The title's underline is as long as the title, with the version in it.
+version=$(sed -n 's/^    VERSION \([0-9.]*\)$/\1/p' "$root/CMakeLists.txt")
+title=$(tr -d '\r' <"$readme_txt" | sed -n 1p) underline=$(tr -d '\r' <"$readme_txt" | sed -n 2p)
+title=${title//@PROJECT_VERSION@/$version}
+if [[ -n $version && ${#title} == "${#underline}" && $underline =~ ^=+$ ]]; then pass "title underlined: $title"; else
+    fail title "'$title' is underlined by ${#underline} characters"
 fi
 finish

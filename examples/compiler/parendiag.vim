@@ -1,0 +1,60 @@
+" Vim compiler file
+" Compiler: parendiag, a filter that rewrites file:line: diagnostics as
+" file(line):
+"
+" :compiler parendiag sets the quickfix list (:make, :cfile) to read the
+" filter's output, in the current buffer only, as Vim's own compiler files
+" do; :compiler gcc sets it back to plain compiler output.
+"
+" Each converted line, FILE(LINE): REST, is read with its column when the
+" compiler printed one (REST then starts with it) and with the filter's
+" kind: a message that begins with "error:" or "fatal error:" is an error,
+" else one that holds "warning:" is a warning, else a note is a note and the
+" template context is info; any other converted line is an error.
+
+if exists('current_compiler')
+  finish
+endif
+let current_compiler = 'parendiag'
+
+if exists(':CompilerSet') != 2
+  command -nargs=* CompilerSet setlocal <args>
+endif
+
+let s:cpo_save = &cpo
+set cpo&vim
+
+" No diagnostics, whatever they hold: gcc's quoted source lines (a gutter:
+" blanks, a line number or +++, then " |"), any other line that starts with
+" a blank and holds "(LINE):", and make's own error line.
+let s:formats = ['%-G %*[ 0-9+]|%.%#', '%-G %.%#(%*[0-9]):%.%#', '%-G%*[^ :]: *** %.%#']
+" A message that begins with the kind Vim names itself is read without it,
+" as Vim's gcc file reads "error: x": :clist shows "warning: x", not
+" "warning: warning: x". The other markers stay in the message (\@= only
+" looks ahead), which is typed by the format.
+let s:kinds = [['e', 'error:'], ['E', 'fatal error:'], ['w', 'warning:'], ['W', '%.%#warning:']]
+let s:kinds += [['n', 'note:'], ['N', 'remark:'], ['N', 'optimized:'], ['N', 'missed:']]
+let s:kinds += [['I', 'required from '], ['I', 'required by ']]
+let s:kinds += [['I', 'recursively required '], ['I', '[ skipping '], ['E', '']]
+" The line splits at its first "(LINE):" (\@> keeps it there, whatever the
+" message names); the markers are lowercase (\C). %v: GCC counts a tab to
+" the next multiple of 8.
+for [s:type, s:marker] in s:kinds
+  if s:type =~# '\l'
+    let s:kind = '%\%%(' . s:marker . '%\)%\@=%t' . s:marker[1:] . '%\s%#'
+  else
+    let s:kind = '%\%%(' . s:marker . '%\)%\@='
+  endif
+  for s:place in ['%\%%(%f(%l): %\)%\@>%v:', '%\%%(%f(%l):%\)%\@>']
+    let s:format = s:place . '%\s%#' . s:kind . '%m'
+    call add(s:formats, (s:type =~# '\l' ? '%\C' : '%' . s:type . '%\C') . s:format)
+  endfor
+endfor
+" make's folders, as Vim's gcc file reads them, for a file named from
+" another folder.
+let s:formats += ["%D%*\\a[%*\\d]: Entering directory %*[`']%f'", "%X%*\\a[%*\\d]: Leaving directory %*[`']%f'"]
+let s:formats += ["%D%*\\a: Entering directory %*[`']%f'", "%X%*\\a: Leaving directory %*[`']%f'"]
+execute 'CompilerSet errorformat=' . escape(join(s:formats, ','), ' \|"')
+
+let &cpo = s:cpo_save
+unlet s:cpo_save s:formats s:kinds s:type s:marker s:kind s:place s:format
