@@ -14,6 +14,7 @@
 ;;; Code:
 
 (require 'compile)
+(require 'ansi-color)
 
 (add-to-list 'compilation-error-regexp-alist-alist
              `(parendiag
@@ -29,6 +30,10 @@
 ;; First in the list: the built-in patterns would take "a.c(6): 19:" for
 ;; line 19 of the file "a.c(6)".
 (add-to-list 'compilation-error-regexp-alist 'parendiag)
+;; With forced colour (-fdiagnostics-color=always), the buffer shows the
+;; compiler's colours, and each line is read as it is without them.
+(when (fboundp 'ansi-color-compilation-filter)
+  (add-hook 'compilation-filter-hook #'ansi-color-compilation-filter))
 
 (provide 'parendiag)
 

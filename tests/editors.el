@@ -13,6 +13,10 @@
   (with-temp-buffer
     (insert-file-contents log)
     (compilation-mode)
+    ;; As the output of M-x compile arrives: a set-up file's filters run.
+    (let ((compilation-filter-start (point-min)))
+      (goto-char (point-max))
+      (run-hooks 'compilation-filter-hook))
     (compilation--ensure-parse (point-max))
     (goto-char (point-min))
     (while (not (eobp))

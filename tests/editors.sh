@@ -169,10 +169,9 @@ fi
 # runners print them.
 names=$(printf '%s|' *.cpp *.h)
 diagnostic="^(([A-Za-z]:[\\/][^:]*[\\/]|[^ :]*/)?(${names%|})):([0-9]+):(([0-9]+):)?(.*)$"
-cd "$work/logs" || exit 2
-logs=(*)
-for name in "${logs[@]}"; do
-    n=0
+# wanted NAME RAW: those lines of the log NAME, whose compiler's lines are RAW.
+wanted() {
+    local name=$1 n=0 line
     while IFS= read -r line; do
         n=$((n + 1))
         [[ $line =~ $diagnostic ]] || continue
@@ -189,8 +188,11 @@ for name in "${logs[@]}"; do
             kind=error
         fi
         printf '%s:%d\t%s\t%s\t%s\t%s\n' "$name" "$n" "$file" "$number" "$column" "$kind"
-    done <"$work/raw/$name"
-done >"$work/want"
+    done <"$2"
+}
+cd "$work/logs" || exit 2
+logs=(*)
+for name in "${logs[@]}"; do wanted "$name" "$work/raw/$name"; done >"$work/want"
 
 # The logs must hold every kind, with and without the column, on drive C:
 # too: a compiler that printed less would leave a case untested.
@@ -379,6 +381,58 @@ EOT
         "$(before node "$here/editors.js" "$work/mscompile.json" "${logs[@]}") (\$msCompile)"
 else
     note_skipped vscode "node not found" "apt-get install nodejs"
+fi
+
+# Forced colour: a rewritten line begins with its file name, so that Vim
+# and VS Code read its file and line; Emacs shows the colours, and reads
+# each line as it reads it without them.
+colour=$work/colour
+mkdir -p "$colour/raw"
+colour_logs=()
+for cxx in "${compilers[@]}"; do
+    option=-fdiagnostics-color=always
+    [[ $cxx == clang++ ]] && option=-fcolor-diagnostics
+    name=$cxx.coloured
+    (cd "$here/real" && "$cxx" "${warnings[@]}" "$option" -c warnings_with_notes.cpp -o /dev/null) \
+        >"$colour/raw/$name" 2>&1
+    "$program" <"$colour/raw/$name" >"$colour/$name"
+    grep -q $'\e\\[' "$colour/$name" || fail "colour.$name" "no colour in the log"
+    perl -pe 's/\e\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]//g; s/\e\].*?(?:\a|\e\\)//g' \
+        "$colour/raw/$name" >"$colour/raw/$name.text"
+    colour_logs+=("$name")
+done
+(cd "$colour" && for name in "${colour_logs[@]}"; do wanted "$name" "raw/$name.text"; done) >"$colour/want"
+[[ -s $colour/want ]] || fail colour "no converted line in the coloured logs"
+# colour_check EDITOR GOT FIELDS: each wanted line read with the first
+# FIELDS fields right, and no other line read but as check allows.
+colour_check() {
+    local editor=$1 got=$2 fields=$3
+    cut -f "1-$fields" "$colour/want" >"$colour/want.$editor"
+    cut -f "1-$fields" "$got" | sed $'s|\t\\./|\t|' >"$colour/got.$editor"
+    if diff <(sort "$colour/want.$editor") <(sort "$colour/got.$editor" | grep -Ff <(cut -f 1 "$colour/want.$editor")) \
+        >"$colour/diff.$editor"; then
+        pass "colour.$editor ($(wc -l <"$colour/want.$editor") lines read right)"
+    else
+        fail "colour.$editor" "$(head -4 "$colour/diff.$editor" | paste -sd ' ')"
+    fi
+}
+if ((${#colour_logs[@]})); then
+    cd "$colour" || exit 2
+    if command -v emacs >/dev/null; then
+        emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" -l "$here/editors.el" "${colour_logs[@]}" \
+            >"$colour/emacs" 2>&1
+        colour_check emacs "$colour/emacs" 6
+    fi
+    if command -v vim >/dev/null; then
+        vim -es -u NONE -i NONE --cmd "set runtimepath^=$examples" -c 'compiler parendiag' -S "$here/editors.vim" \
+            "${colour_logs[@]}" >"$colour/vim" 2>&1
+        colour_check vim "$colour/vim" 3
+    fi
+    if command -v node >/dev/null; then
+        node "$here/editors.js" "$examples/tasks.json" "${colour_logs[@]}" >"$colour/vscode" 2>&1
+        colour_check vscode "$colour/vscode" 3
+    fi
+    cd "$work" || exit 2
 fi
 
 # Columns on a line indented by tabs, where GCC counts a tab to the next
