@@ -142,7 +142,10 @@ verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
 // How far the search of a block has gone.
 struct block_scan {
     const char* const end;
-    const char* escape_at; // the next escape, or `end`
+    // The next escape, or `end`, once a line to decide has asked: a block
+    // with none is searched once, and one with only plain lines never.
+    const char* escape_at;
+    bool escape_searched;
     const bool input_ended;
 };
 
@@ -159,7 +162,7 @@ struct line_start {
 // Decides the line if it is to be decided; gives where the input after
 // its judged start begins, or nullptr when its end, or the rest of its
 // judged start, is in input not read yet.
-const char* finish_line(const line_start& line, const block_scan& scan, output_cursor& output,
+const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
                         line_position& position, block_progress& progress)
 {
     const char* const lf = line.colon ? find_line_feed(line.found, line.limit) : line.found;
@@ -168,6 +171,10 @@ const char* finish_line(const line_start& line, const block_scan& scan, output_c
         return nullptr;
     const char* const judged_end = lf != line.limit ? lf + 1 : line.limit;
     if (line.decided) {
+        if (!scan.escape_searched || scan.escape_at < line.at) {
+            scan.escape_at = find_escape(line.at, scan.end);
+            scan.escape_searched = true;
+        }
         const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
@@ -212,7 +219,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     block_progress progress;
     // A copy: the output, written through char*, could alias `state`.
     auto position = state.position;
-    block_scan scan{end, find_escape(block, end), input_ended};
+    block_scan scan{end, end, false, input_ended};
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -227,11 +234,8 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
         static_assert(max_block_size == judged_length);
         const char* const limit = end;
         const char* const found = find_line_feed_or_colon(block, at, limit);
-        if (scan.escape_at < at)
-            scan.escape_at = find_escape(at, end);
         const bool colon = found != limit && *found == ':';
-        // A line that holds an escape may hide a marker in its colour.
-        const bool decided = colon || scan.escape_at < found || decided_without_colon(*at);
+        const bool decided = colon || decided_without_colon(*at);
         if (found != limit && !decided) {
             at = found + 1; // the usual line: no colon, nothing to decide
             continue;

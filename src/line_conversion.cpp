@@ -319,6 +319,7 @@ std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
 struct decision {
     verdict kind = verdict::none;
     std::optional<diagnostic> form;
+    std::size_t file_colon = npos; // the colon that ends the first field; npos for none
 };
 
 // Most lines begin with a byte that begins no build tool's error line.
@@ -344,11 +345,11 @@ decision decide(std::string_view line, std::size_t first_colon)
     const auto file = first_field_of(line, first_colon);
     if (file.colon != npos) {
         if (const auto form = diagnostic_in(line, file))
-            return {classify(rest_of(line, form->number.message)), form};
+            return {classify(rest_of(line, form->number.message)), form, file.colon};
         if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
-            return {verdict::error, std::nullopt};
+            return {verdict::error, std::nullopt, file.colon};
     }
-    return {is_tool_error_line(line) ? verdict::error : verdict::none, std::nullopt};
+    return {is_tool_error_line(line) ? verdict::error : verdict::none, std::nullopt, file.colon};
 }
 
 converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
@@ -374,6 +375,9 @@ std::string_view first_piece(std::string_view line)
     // and its number up to their colon: the piece's form is the line's.
     if (whole.form && whole.form->number.message <= max_line_length)
         return written(whole.kind, whole.form, out);
+    // A piece whose first field ends in no colon has no form.
+    if (whole.file_colon >= max_line_length)
+        return {whole.kind};
     const auto piece = first_piece(line);
     return written(whole.kind, decide(piece, first_colon < piece.size() ? first_colon : npos).form, out);
 }

@@ -61,19 +61,22 @@ inline constexpr auto tool_error_line_markers = marker_list(
 // judged, and rewritten, as the same line without them.
 inline constexpr char escape = '\x1b';
 
-// The first bytes of the tool error line markers that hold no colon.
+// The bytes that a line without a colon begins with when it may still
+// need deciding: the first bytes of the tool error line markers that hold
+// no colon, and the escape, which may begin a colour that hides one.
 inline constexpr auto colonless_marker_starts = [] {
     std::array<bool, 256> starts{};
     for (const auto marker : tool_error_line_markers) {
         if (marker.find(':') == std::string_view::npos)
             starts[static_cast<unsigned char>(marker[0])] = true;
     }
+    starts[static_cast<unsigned char>(escape)] = true;
     return starts;
 }();
 
-// Whether a line that holds no colon, and no escape, may still need
-// deciding: one that begins as a tool error line marker without a colon
-// does. Every other such line is left as it is and has no verdict.
+// Whether a line that holds no colon may still need deciding. Every other
+// such line, escapes and all, is left as it is and has no verdict: without
+// its escapes it holds no colon, and begins with no marker.
 constexpr bool decided_without_colon(char first)
 {
     return colonless_marker_starts[static_cast<unsigned char>(first)];
