@@ -561,10 +561,13 @@ constexpr std::size_t not_usual = npos;
 std::size_t usual_message(std::string_view line, std::size_t colon)
 {
     const char* text = line.data();
+    // npos (an empty line's too), a colon that ends the line, or the colon
+    // of a drive: none of it.
+    if (colon >= line.size() - 1 || colon < 2)
+        return not_usual;
     const char first = text[0];
-    // npos, a colon that ends the line, or the colon of a drive: none of it.
-    if (colon >= line.size() - 1 || colon < 2 || first == ' ' || first == '+' || is_digit(first) ||
-        is_digit(text[colon - 1]) || !is_digit(text[colon + 1]))
+    if (first == ' ' || first == '+' || is_digit(first) || is_digit(text[colon - 1]) ||
+        !is_digit(text[colon + 1]))
         return not_usual;
     const auto digits_end = skip_digits_from(text, colon + 2, line.size());
     if (digits_end == line.size() || text[digits_end] != ':' ||
@@ -594,8 +597,8 @@ std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t 
 [[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
                                              std::span<char> out) noexcept
 {
-    check_invariant(!line.empty() && line.size() <= judged_length &&
-                    out.size() >= max_rewritten_size(line.size()) && marks == marks_of(line));
+    check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
+                    marks == marks_of(line));
     if (marks.escape)
         return convert_coloured_line(line, out);
         // A long line whose first piece holds its file and its number, up to
