@@ -21,7 +21,7 @@ long read_some(int fd, input_source source, char* into, std::size_t size)
 {
     for (;;) {
         const auto got = source == input_source::command_pipe ? platform::read_command_output(fd, into, size)
-                                                               : platform::read(fd, into, size);
+                                                              : platform::read(fd, into, size);
         if (got >= 0 || errno != EINTR)
             return got;
     }

@@ -52,7 +52,8 @@ int launch(const parendiag::platform::word* words)
         report(words[0], start.errno_value);
         return start_failure_status(start.errno_value);
     }
-    auto filtered = parendiag::run_filter(start.started.error_fd, error_fd, parendiag::input_source::command_pipe);
+    auto filtered =
+        parendiag::run_filter(start.started.error_fd, error_fd, parendiag::input_source::command_pipe);
     // The conversion reads the pipe to its end unless a write or a read
     // failed: then what the command goes on to write has no reader, and the
     // closed pipe ends its writes at once rather than leaving it blocked.
