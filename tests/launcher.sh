@@ -116,8 +116,8 @@ TABLE
 # Every word arrives as given: spaces, quotes, backslashes before a quote
 # and at the end, empty words, tabs.
 group_arguments() {
-    local words=('a b' 'say "hi"' 'back\slash' 'trailing\' 'two trailing\\' '' '\"' ' ' $'tab\there' '"' 'a\\"b'
-        'plain' '')
+    local words=('a b' 'say "hi"' 'back\slash' "trailing\\" "two trailing\\\\" '' "\\\"" ' ' $'tab\there' '"'
+        "a\\\\\"b" 'plain' '')
     local status=0
     launch command_arguments "${words[@]}" >"$work/out" 2>"$work/err" || status=$?
     printf '[%s]\n' "${words[@]}" >"$work/want"
@@ -156,10 +156,10 @@ group_compilers() {
     local found=0 cc cxx
     for cc in gcc:g++ clang:clang++; do
         cxx=${cc#*:} cc=${cc%:*}
-        command -v "$cc" >/dev/null && command -v "$cxx" >/dev/null || {
+        if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then
             note_skipped "compilers.$cc" "$cc not found" "apt-get install $cc"
             continue
-        }
+        fi
         found=1
         local flags=(-fno-show-column -Wall -Wextra)
         compiler_case "$cc.warnings_only_is_0" 0 '^warnings_only\.cpp\([0-9]+\):  warning:' \
@@ -194,13 +194,15 @@ group_write_failure() {
     line="a.c:1: warning: $(head -c 200 /dev/zero | tr '\0' w)\\n"
     timeout 30 "${emulator[@]}" "$launcher" command_emit 0 '' "$line" 100000 2>/dev/full || status=$?
     if [[ $status == 124 ]]; then fail write_failure_ends "the launcher or the command was left waiting"; else
-        [[ $status == 1 ]] && pass write_failure_ends_with_1 || fail write_failure_ends_with_1 "status $status"
+        if [[ $status == 1 ]]; then pass write_failure_ends_with_1; else fail write_failure_ends_with_1 "status $status"; fi
     fi
     # Its own failure stays its own: the command's status, as it gave it.
     status=0
     timeout 30 "${emulator[@]}" "$launcher" bash -c 'trap "" PIPE; yes "a.c:1: warning: w" >&2; exit 7' \
         2>/dev/full || status=$?
-    [[ $status == 7 ]] && pass write_failure_keeps_the_commands_status || fail write_failure_keeps_the_commands_status "status $status"
+    if [[ $status == 7 ]]; then pass write_failure_keeps_the_commands_status; else
+        fail write_failure_keeps_the_commands_status "status $status"
+    fi
 }
 
 # A line that the command writes reaches the launcher's standard error at
