@@ -1,4 +1,5 @@
 #include "filter.hpp"
+#include "invariant.hpp"
 #include "platform.hpp"
 
 #include <cerrno>
@@ -47,6 +48,8 @@ int exit_status(const parendiag::platform::command_status& ended, const parendia
 int launch(const parendiag::platform::word* words)
 {
     namespace platform = parendiag::platform;
+    // main gives at least the command's name: the report names it.
+    parendiag::check_invariant(words[0] != nullptr);
     const auto start = platform::start_command(words);
     if (start.errno_value != 0) {
         report(words[0], start.errno_value);

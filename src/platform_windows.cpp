@@ -100,6 +100,7 @@ long read_command_output(int fd, char* into, std::size_t size) noexcept
     if (got <= 0)
         return got;
     auto length = static_cast<std::size_t>(got);
+    check_invariant(length < size); // the byte kept for the look past
     if (into[length - 1] == '\r' && _read(fd, into + length, 1) == 1)
         ++length;
     return static_cast<long>(without_carriage_returns(into, length));
