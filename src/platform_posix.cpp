@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -59,8 +60,8 @@ start_result start_command(const word* words) noexcept
     // Close-on-exec: the command gets the write end as its standard error
     // and no other copy of either end, so that its end of the pipe closes
     // when it ends and the launcher reads the pipe's end.
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) != 0) {
+    std::array<int, 2> ends{-1, -1};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
         result.errno_value = errno;
         return result;
     }
