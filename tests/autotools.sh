@@ -69,7 +69,9 @@ fi
 # the warning on its standard error: a launcher that merged that into
 # standard output changed the answer. The README's route ran a plain
 # configure above.
-rtti() { sed -n 's/^checking if .* supports -fno-rtti -fno-exceptions\.\.\. //p' "$1"; }
+# make may run configure again when it finds its files older than their
+# sources (cp -r sets new times): the first answer is configure's own.
+rtti() { sed -n 's/^checking if .* supports -fno-rtti -fno-exceptions\.\.\. //p' "$1" | head -n 1; }
 cp -r "$work/project" "$work/at_configure"
 (cd "$work/at_configure" && CC="parendiag-launch gcc" CXX="parendiag-launch g++" ./configure) >"$work/configure" 2>&1
 plain=$(rtti "$work/warnings.log")
