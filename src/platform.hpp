@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // The few calls of the operating system and its C runtime that the filter
-// makes, one source for each platform, so that the loop above them reads
-// the same on both.
+// and the launcher make, one source for each platform, so that the code
+// above them reads the same on both.
 namespace parendiag::platform {
 
 // Windows' C runtime keeps the standard streams in text mode: CR LF
