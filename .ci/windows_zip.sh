@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the Windows zip as a user gets it: the program, built on the
+# Checks the Windows zip as a user gets it: the two programs, built on the
 # Universal CRT, and a README.txt and a LICENSE.txt that read like Windows
-# files; the program unpacked from it runs under Wine.
+# files; the programs unpacked from it run under Wine.
 # Usage: windows_zip.sh PACKAGE.zip WINE_PREFIX
 set -euo pipefail
 zip=$(realpath "$1")
@@ -14,8 +14,8 @@ fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 top=$(basename "$zip" .zip)
 cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort >"$root/list"
-printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/bin/parendiag.exe" "$top/editors/compiler/parendiag.vim" \
-    "$top/editors/parendiag.el" "$top/editors/tasks.json" | LC_ALL=C sort >"$root/want"
+printf '%s\n' "$top/LICENSE.txt" "$top/README.txt" "$top/bin/parendiag-launch.exe" "$top/bin/parendiag.exe" \
+    "$top/editors/compiler/parendiag.vim" "$top/editors/parendiag.el" "$top/editors/tasks.json" | LC_ALL=C sort >"$root/want"
 cmp -s "$root/want" "$root/list" || fail "the zip holds $(paste -sd ' ' "$root/list")"
 (cd "$root" && cmake -E tar xf "$zip")
 
@@ -28,14 +28,22 @@ done
 if grep -nE '<!--|\]\(|apt(-get)? install|\.md\b' "$root/$top/README.txt"; then fail "README.txt: Markdown or Debian text"; fi
 
 # The Universal CRT, and no DLL but Windows' own.
-imports=$(x86_64-w64-mingw32-objdump -p "$root/$top/bin/parendiag.exe" | sed -n 's/^\tDLL Name: //p')
-grep -qi '^api-ms-win-crt-' <<<"$imports" || fail "parendiag.exe does not import the UCRT: $imports"
-if grep -viE '^(kernel32\.dll|api-ms-win-crt-[a-z0-9-]+\.dll)$' <<<"$imports"; then fail "parendiag.exe imports more"; fi
+for program in parendiag parendiag-launch; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$root/$top/bin/$program.exe" | sed -n 's/^\tDLL Name: //p')
+    grep -qi '^api-ms-win-crt-' <<<"$imports" || fail "$program.exe does not import the UCRT: $imports"
+    if grep -viE '^(kernel32\.dll|api-ms-win-crt-[a-z0-9-]+\.dll)$' <<<"$imports"; then fail "$program.exe imports more"; fi
+done
 
 status=0
 out=$(printf 'a.c:12: parse error\n' | bash "$here/../cmake/wine-run" "$prefix" /usr/lib/wine/wine64 \
     "$root/$top/bin/parendiag.exe") || status=$?
 [[ $out == $'a.c(12):  parse error\r' && $status == 1 ]] || fail "unpacked program: status $status, output '$out'"
+# The launcher runs a program of Windows' own, which prints nothing and
+# fails with a status of its own.
+status=0
+out=$(bash "$here/../cmake/wine-run" "$prefix" /usr/lib/wine/wine64 "$root/$top/bin/parendiag-launch.exe" \
+    cmd /c exit 3 2>&1) || status=$?
+[[ -z $out && $status == 3 ]] || fail "unpacked launcher: status $status, output '$out'"
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
 if ((failures)); then exit 1; fi

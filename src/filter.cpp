@@ -17,10 +17,11 @@ namespace parendiag {
 namespace {
 
 // A signal that interrupts a read or a write is no failure.
-long read_some(int fd, char* into, std::size_t size)
+long read_some(int fd, input_source source, char* into, std::size_t size)
 {
     for (;;) {
-        const auto got = platform::read(fd, into, size);
+        const auto got = source == input_source::command_pipe ? platform::read_command_output(fd, into, size)
+                                                              : platform::read(fd, into, size);
         if (got >= 0 || errno != EINTR)
             return got;
     }
@@ -45,7 +46,7 @@ int write_all(int fd, std::string_view text)
 // piece whose end is not known yet, and what the next read adds.
 class input_buffer {
 public:
-    explicit input_buffer(int fd) : fd_{fd} {}
+    input_buffer(int fd, input_source source) : fd_{fd}, source_{source} {}
 
     std::string_view data() const { return {block_.data() + begin_, end_ - begin_}; }
     void consume(std::size_t size) { begin_ += size; }
@@ -73,7 +74,7 @@ public:
             end_ = kept;
         }
         const auto wanted = max_block_size - kept;
-        const auto got = read_some(fd_, block_.data() + end_, wanted);
+        const auto got = read_some(fd_, source_, block_.data() + end_, wanted);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             // In text mode a read that drops carriage returns gives back
@@ -89,6 +90,7 @@ public:
 
 private:
     int fd_;
+    input_source source_;
     // One read asks for at most a block, and takes whatever a pipe holds: a
     // line is handled as soon as its line feed has arrived.
     std::array<char, 2 * max_block_size> block_;
@@ -273,9 +275,9 @@ int errno_or_eio()
     return errno != 0 ? errno : EIO;
 }
 
-filter_result run_filter(int input_fd, int output_fd)
+filter_result run_filter(int input_fd, int output_fd, input_source source)
 {
-    input_buffer input{input_fd};
+    input_buffer input{input_fd, source};
     output_buffer output{output_fd};
     filter_result result;
     result.write_errno = convert_all(input, output, result.error_seen);

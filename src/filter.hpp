@@ -32,12 +32,16 @@ struct filter_result {
     int write_errno = 0;     // why the write that ended the run failed, 0 when none did
 };
 
+// Where the input comes from: the program's standard input, or the pipe
+// of the command that the launcher started (platform::read_command_output).
+enum class input_source { stream, command_pipe };
+
 // Reads the input descriptor to its end, or to a failed read, converting
 // every line and writing the result to the output descriptor: in whole
 // lines whenever it has caught up with its input, and all that is held
 // before it returns. The first failed write ends the run: what was written
 // before it is all the output there is.
-filter_result run_filter(int input_fd, int output_fd);
+filter_result run_filter(int input_fd, int output_fd, input_source source = input_source::stream);
 
 // Closes the output descriptor: some file systems report a failed write
 // only then. Gives 0, or the errno of the failure.

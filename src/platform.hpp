@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The few calls of the operating system and its C runtime that the filter
-// makes, one source for each platform, so that the loop above them reads
-// the same on both.
+// and the launcher make, one source for each platform, so that the code
+// above them reads the same on both.
 namespace parendiag::platform {
 
 // Windows' C runtime keeps the standard streams in text mode: CR LF
@@ -33,5 +34,44 @@ bool set_binary_mode(int fd) noexcept;
 // True when both descriptors are the same regular file and the input has not
 // been read to its end.
 bool is_same_unread_file(int input_fd, int output_fd) noexcept;
+
+// Reads the standard error of a command that the launcher started: as
+// read() does, but on Windows in binary mode with each CR LF pair given as
+// LF, so that a Ctrl-Z byte is an ordinary byte and does not end the
+// input while the command goes on writing.
+long read_command_output(int fd, char* into, std::size_t size) noexcept;
+
+// The words of a command line as the program's main gets them: on Windows
+// wide characters (wmain), which the command's own line is made of again.
+#ifdef _WIN32
+using word = wchar_t*;
+#else
+using word = char*;
+#endif
+
+// A command that runs with the launcher's environment, folder, standard
+// input and standard output, and with its standard error into a pipe.
+struct command {
+    std::intptr_t process = 0; // a pid, or a Windows process handle
+    int error_fd = -1;         // the pipe's read end
+};
+
+struct start_result {
+    command started;
+    int errno_value = 0; // why the command could not be started, 0 when it was
+};
+
+// Starts `words[0]`, found on PATH as a shell finds it, with `words` as its
+// arguments; `words` ends with a null pointer.
+start_result start_command(const word* words) noexcept;
+
+struct command_status {
+    int status = 0;           // the exit status, or 128 and the signal's number
+    bool broken_pipe = false; // ended by the SIGPIPE of a write to its closed standard error
+    int wait_errno = 0;       // why the wait failed, 0 when it did not
+};
+
+// Waits for the command to end.
+command_status wait_command(const command& started) noexcept;
 
 } // namespace parendiag::platform

@@ -2,13 +2,13 @@
 # The README's Autotools route on the project in autotools/ (a libtool
 # library in C, a program in C++): a plain configure, then make with the
 # launcher. Its compiles go through the filter, a broken source stops the
-# build, and the launcher given to configure instead changes one of
-# configure's answers, which is why the README says make.
-# Usage: autotools.sh PROGRAM
+# build, and the launcher given to configure leaves configure's answers as
+# they were: the compiler's standard error stays apart from its output.
+# Usage: autotools.sh PROGRAM LAUNCHER
 set -uo pipefail
 program=$(realpath "$1")
+launcher=$(realpath "$2")
 here=$(dirname "$0")
-root=$(realpath "$here/..")
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
 needs autoreconf autoconf
@@ -19,8 +19,8 @@ needs g++ g++
 needs make make
 mkdir -p "$work/bin"
 ln -s "$program" "$work/bin/parendiag"
+ln -s "$launcher" "$work/bin/parendiag-launch"
 export PATH=$work/bin:$PATH LC_ALL=C
-launcher=$root/examples/parendiag-launch
 
 cp -r "$here/autotools" "$work/project"
 if ! (cd "$work/project" && autoreconf -i) >"$work/out" 2>&1; then
@@ -28,7 +28,6 @@ if ! (cd "$work/project" && autoreconf -i) >"$work/out" 2>&1; then
     finish
 fi
 commands=$(readme_block "command: autotools")
-commands=${commands//\/path\/to\/parendiag-launch/$launcher}
 
 # route NAME: the README's commands in a copy of the project.
 route() {
@@ -67,17 +66,20 @@ else
 fi
 
 # libtool asks whether the C compiler takes -fno-rtti -fno-exceptions by
-# the warning on its standard error, which the launcher sends to standard
-# output. The README's route ran a plain configure above.
-rtti() { sed -n 's/^checking if .* supports -fno-rtti -fno-exceptions\.\.\. //p' "$1"; }
+# the warning on its standard error: a launcher that merged that into
+# standard output changed the answer. The README's route ran a plain
+# configure above.
+# make may run configure again when it finds its files older than their
+# sources (cp -r sets new times): the first answer is configure's own.
+rtti() { sed -n 's/^checking if .* supports -fno-rtti -fno-exceptions\.\.\. //p' "$1" | head -n 1; }
 cp -r "$work/project" "$work/at_configure"
-(cd "$work/at_configure" && CC="$launcher gcc" CXX="$launcher g++" ./configure) >"$work/configure" 2>&1
+(cd "$work/at_configure" && CC="parendiag-launch gcc" CXX="parendiag-launch g++" ./configure) >"$work/configure" 2>&1
 plain=$(rtti "$work/warnings.log")
 launched=$(rtti "$work/configure")
-if [[ -n $plain && -n $launched && $plain != "$launched" ]]; then
-    pass "launcher_at_configure_changes_answers (-fno-rtti: $plain, with the launcher: $launched)"
+if [[ -n $plain && $plain == "$launched" ]]; then
+    pass "launcher_at_configure_keeps_answers (-fno-rtti: $plain)"
 else
-    fail launcher_at_configure_changes_answers "-fno-rtti: '$plain', with the launcher: '$launched'"
+    fail launcher_at_configure_keeps_answers "-fno-rtti: '$plain', with the launcher: '$launched'"
 fi
 
 # The README's make line for Clang 16 and older, in place of its own, on a
@@ -86,7 +88,6 @@ fi
 if command -v clang++ >/dev/null; then
     clang_major=$(clang++ -dumpversion | cut -d. -f1)
     old_clang_line=$(readme_block "command: autotools, Clang 16 and older")
-    old_clang_line=${old_clang_line//\/path\/to\/parendiag-launch/$launcher}
     commands="$(sed '$d' <<<"$commands")"$'\n'"$old_clang_line"
     cp -r "$work/project" "$work/old_clang"
     cp "$here/real/quoted_times_by_default.cpp" "$work/old_clang/hello.cpp"

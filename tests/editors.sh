@@ -131,11 +131,11 @@ begins_with_one_of() {
 # VS Code's task as it runs it: its command, in a workspace with a
 # Makefile, with the filter on PATH. The build fails, and so must the task.
 # Its Windows variant runs here too, with make for mingw32-make and the
-# launcher of examples/.
+# built launcher.
 if command -v node >/dev/null; then
     mkdir -p "$work/bin" "$work/workspace"
     ln -s "$program" "$work/bin/parendiag"
-    ln -s "$examples/parendiag-launch" "$work/bin/parendiag-launch"
+    ln -s "$(dirname "$program")/parendiag-launch" "$work/bin/parendiag-launch"
     printf '#!/bin/sh\nexec make "$@"\n' >"$work/bin/mingw32-make"
     chmod +x "$work/bin/mingw32-make"
     cp warnings_with_notes.cpp syntax_error.cpp "$work/workspace"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The README's snippets, run as a user would run them: its example output,
-# the Makefile, the CMake launcher for compile and link, the custom command,
-# and each one's line for Clang 16 and older. Each snippet is checked to
-# stand in its file under examples/, the files are what runs, and each
-# project there builds as it is.
-# Usage: examples.sh PROGRAM
+# the Makefile, the CMake launcher for compile and link under make and
+# Ninja, the custom command, and each one's line for Clang 16 and older.
+# Each snippet is checked to stand in its file under examples/, the files
+# are what runs, and each project there builds as it is.
+# Usage: examples.sh PROGRAM LAUNCHER
 set -uo pipefail
 program=$(realpath "$1")
+launcher=$(realpath "$2")
 here=$(dirname "$0")
 root=$(realpath "$here/..")
 # shellcheck source=tests/lib.sh
@@ -16,6 +17,7 @@ needs make make
 needs cmake cmake
 mkdir -p "$work/bin"
 ln -s "$program" "$work/bin/parendiag"
+ln -s "$launcher" "$work/bin/parendiag-launch"
 export PATH=$work/bin:$PATH LC_ALL=C.UTF-8
 readme=$root/README.md
 real=$here/real
@@ -111,10 +113,11 @@ if command -v clang++ >/dev/null; then
     clang_major=$(clang++ -dumpversion | cut -d. -f1)
     without=0
     ((clang_major <= 16)) && without=2
+    clang=(CC="parendiag-launch clang" CXX="parendiag-launch clang++")
     make_case "clang$clang_major.quoted_times_without_the_line" "$without" '' \
-        CC=clang CXX=clang++ quoted_times_by_default.o
+        "${clang[@]}" quoted_times_by_default.o
     make_case "clang$clang_major.quoted_times_with_the_line" 0 '^quoted_times_by_default\.cpp\([0-9]+\):  warning:' \
-        -f Makefile.old-clang CC=clang CXX=clang++ quoted_times_by_default.o
+        -f Makefile.old-clang "${clang[@]}" quoted_times_by_default.o
 else
     note_skipped make.old_clang "clang++ not found" "apt-get install clang"
 fi
@@ -139,7 +142,7 @@ if command -v clang++ >/dev/null; then
     (cd "$parallel" && printf '%s\n' "${sources[@]}" |
         xargs -P 8 -n 1 clang++ "${flags[@]}" -o /dev/null -c 2>&1 | cat) >"$work/unfiltered"
     unfiltered_cut=$(parendiag <"$work/unfiltered" | grep -cvxFf "$work/alone")
-    make -C "$parallel" --no-print-directory -s -j 8 CXX=clang++ CXXFLAGS="-Wall -Wextra -Wshadow" \
+    make -C "$parallel" --no-print-directory -s -j 8 CXX="parendiag-launch clang++" CXXFLAGS="-Wall -Wextra -Wshadow" \
         "${objects[@]}" 2>&1 | cat >"$work/out"
     cut=$(grep -cvxFf "$work/alone" "$work/out")
     lines=$(wc -l <"$work/out")
@@ -154,24 +157,27 @@ else
 fi
 
 # cmake_case NAME WANT_STATUS TARGET DEMO_SOURCE GEN_SOURCE [CMAKE_ARGUMENTS...]:
-# the example project configured with $configure, the README's command.
+# the example project configured with $configure, the README's command, in
+# a folder whose path holds a space.
 configure=$(readme_block "command: cmake")
 cmake_case() {
-    local name=$1 want=$2 target=$3 dir=$work/cmake.$1 status=0
+    local name=$1 want=$2 target=$3 dir="$work/cmake $1" status=0
     mkdir -p "$dir"
-    cp "$root/examples"/{CMakeLists.txt,parendiag-launch,greet.c,greet.h} "$dir"
+    cp "$root/examples"/{CMakeLists.txt,greet.c,greet.h} "$dir"
     cp "$real/$4.cpp" "$dir/demo.cpp"
     cp "$real/$5.cpp" "$dir/gen.cpp"
-    local command=${configure//\/path\/to\/parendiag-launch/$dir/parendiag-launch}
     shift 5
     {
-        (cd "$dir" && eval "$command -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wall -Wshadow' ${*@Q}") &&
+        (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wall -Wshadow' ${*@Q}") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
     if status_differs "$want" "$status"; then
         fail "cmake.$name" "status $status"
         show_output
-    elif ! grep -q '^[^ ]*([0-9]*):' "$work/out"; then
+    elif grep -qE '^/[^:(]*:[0-9]+:' "$work/out"; then
+        fail "cmake.$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif ! grep -q '([0-9]*):  ' "$work/out"; then
         fail "cmake.$name" "no converted diagnostic: the step did not go through the filter"
         show_output
     else
@@ -185,6 +191,14 @@ cmake_case notes_build 0 demo warnings_with_notes warnings_with_notes
 cmake_case link_error_stops 1 demo link_error warnings_with_notes
 cmake_case custom_command_broken_stops 1 gen warnings_with_notes syntax_error
 cmake_case custom_command_notes_build 0 gen syntax_error warnings_with_notes
+if command -v ninja >/dev/null; then
+    cmake_case ninja.broken_source_stops 1 demo syntax_error warnings_with_notes -G Ninja
+    cmake_case ninja.notes_build 0 demo warnings_with_notes warnings_with_notes -G Ninja
+    cmake_case ninja.link_error_stops 1 demo link_error warnings_with_notes -G Ninja
+    cmake_case ninja.custom_command_broken_stops 1 gen warnings_with_notes syntax_error -G Ninja
+else
+    note_skipped cmake.ninja "ninja not found" "apt-get install ninja-build"
+fi
 
 # The README's command on a project of C++ alone: CMake warns that it did
 # not use the C settings, as the README says, and of nothing else.

@@ -43,7 +43,7 @@ else
     note_skipped lint.windows "$mingw not found" "apt-get install g++-mingw-w64-x86-64-posix"
 fi
 
-scripts=(tests/*.sh bench/run cmake/wine-run .ci/run .ci/*.sh examples/parendiag-launch)
+scripts=(tests/*.sh bench/run bench/*.sh cmake/wine-run .ci/run .ci/*.sh)
 if shellcheck -x "${scripts[@]}" >"$work/shellcheck" 2>&1; then
     pass "shellcheck (${#scripts[@]} scripts)"
 else

@@ -3,7 +3,7 @@
 # come out with exactly the spaces that the program writes. Its EXAMPLES,
 # copied from the rendered page as a reader copies them, run: the shell
 # pipe, the Makefile, the launcher with CMake and with make.
-# Usage: manual_page.sh PAGE PROGRAM
+# Usage: manual_page.sh PAGE PROGRAM LAUNCHER
 set -uo pipefail
 here=$(dirname "$0")
 # shellcheck source=tests/lib.sh
@@ -57,6 +57,7 @@ for tool in g++:g++ gcc:gcc make:make cmake:cmake; do
 done
 mkdir -p "$work/bin"
 ln -s "$(realpath "$2")" "$work/bin/parendiag"
+ln -s "$(realpath "$3")" "$work/bin/parendiag-launch"
 export PATH=$work/bin:$PATH LC_ALL=C
 
 # run_example NAME DIR CONVERTED COMMANDS: COMMANDS run in DIR must fail,
@@ -80,22 +81,19 @@ cp "$real/syntax_error.cpp" "$work/pipe/a.cpp"
 run_example examples.shell_pipe "$work/pipe" '^a\.cpp\(4\):  error:' "$(example 'set -o pipefail')"
 
 mkdir -p "$work/make"
-example 'SHELL = ' >"$work/make/Makefile"
+example 'CC = ' >"$work/make/Makefile"
 cp "$real/syntax_error.cpp" "$work/make/a.cpp"
 run_example examples.makefile "$work/make" '^a\.cpp\(4\):  error:' "make a.o"
 
 # The launcher on a compile that warns and a link that fails; with -g the
 # linker names the line, which shows that the link went through the filter.
-launcher=$work/launcher/parendiag-launch
-mkdir -p "$work/launcher" "$work/cmake"
-example '#!' >"$launcher"
-chmod +x "$launcher"
+mkdir -p "$work/cmake"
 printf '%s\n' 'cmake_minimum_required(VERSION 3.21)' 'project(example CXX)' 'add_executable(demo main.cpp)' \
     >"$work/cmake/CMakeLists.txt"
 printf '%s\n' '[[deprecated]] int old();' '' 'int main()' '{' '    return old();' '}' >"$work/cmake/main.cpp"
 configure=$(example 'cmake ')
 run_example examples.launcher_cmake_compile "$work/cmake" '^[^ ]*/main\.cpp\(5\):  warning:' \
-    "${configure//\/path\/to\/parendiag-launch/$launcher} -DCMAKE_BUILD_TYPE=Debug && cmake --build build"
+    "$configure -DCMAKE_BUILD_TYPE=Debug && cmake --build build"
 if grep -qE '^[^ ]*/main\.cpp\(5\):  undefined reference' "$work/out"; then pass examples.launcher_cmake_link; else
     fail examples.launcher_cmake_link "the link step did not go through the filter"
 fi
@@ -107,6 +105,5 @@ printf '%s\n' '#!/bin/sh' "echo 'all: a.o' >Makefile" >"$work/configure/configur
 chmod +x "$work/configure/configure"
 cp "$real/syntax_error_in_c.c" "$work/configure/a.c"
 make_line=$(example './configure')
-run_example examples.launcher_make "$work/configure" '^a\.c\(4\):  error:' \
-    "${make_line//\/path\/to\/parendiag-launch/$launcher}"
+run_example examples.launcher_make "$work/configure" '^a\.c\(4\):  error:' "$make_line"
 finish

@@ -29,33 +29,41 @@ fi
 
 # Built: the program, its conversion library and its documents.
 built=$(cd "$work/plain" && find . -type f \( -perm -u+x -o -name '*.a' \) ! -path '*/CMakeFiles/*' | sort)
-want_built=$(printf '%s\n' ./libparendiag_core.a ./parendiag)
+want_built=$(printf '%s\n' ./libparendiag_core.a ./parendiag ./parendiag-launch)
 if [[ $built == "$want_built" ]]; then pass "built only the program"; else
     fail built "$(echo "$built" | paste -sd ' ')"
 fi
 
-# Linked statically or not, the program carries none of the C++ runtime's
+# Linked statically or not, the programs carry none of the C++ runtime's
 # exception support, which would cost every start-up 170 KiB of memory: a
 # range check anywhere in the conversion (substr, starts_with) brings it in.
 if command -v nm >/dev/null; then
-    if nm "$work/plain/parendiag" 2>/dev/null | grep -qE '__cxa_throw|__gxx_personality_v0|_ZSt20__throw_out_of_range'; then
-        fail no_exceptions "the program links the C++ runtime's exceptions"
-    elif readelf -d "$work/plain/parendiag" 2>/dev/null | grep -q 'NEEDED.*libstdc++'; then
-        fail no_exceptions "the program needs libstdc++"
-    else
-        pass "no C++ runtime exceptions in the program"
-    fi
+    for built_program in parendiag parendiag-launch; do
+        if nm "$work/plain/$built_program" 2>/dev/null |
+            grep -qE '__cxa_throw|__gxx_personality_v0|_ZSt20__throw_out_of_range'; then
+            fail "no_exceptions.$built_program" "the program links the C++ runtime's exceptions"
+        elif readelf -d "$work/plain/$built_program" 2>/dev/null | grep -q 'NEEDED.*libstdc++'; then
+            fail "no_exceptions.$built_program" "the program needs libstdc++"
+        else
+            pass "no C++ runtime exceptions in $built_program"
+        fi
+    done
 fi
 
-installed=$(cd "$work/prefix" && find . -type f | sort)
-want_installed=$(printf '%s\n' ./bin/parendiag ./share/doc/parendiag/LICENSE ./share/doc/parendiag/changelog.gz \
-    ./share/doc/parendiag/examples/tasks.json ./share/emacs/site-lisp/parendiag.el ./share/man/man1/parendiag.1.gz \
-    ./share/vim/vimfiles/compiler/parendiag.vim)
+installed=$(cd "$work/prefix" && find . -type f -o -type l | sort)
+want_installed=$(printf '%s\n' ./bin/parendiag ./bin/parendiag-launch ./share/doc/parendiag/LICENSE \
+    ./share/doc/parendiag/changelog.gz ./share/doc/parendiag/examples/tasks.json ./share/emacs/site-lisp/parendiag.el \
+    ./share/man/man1/parendiag-launch.1.gz ./share/man/man1/parendiag.1.gz ./share/vim/vimfiles/compiler/parendiag.vim)
 if [[ $installed == "$want_installed" ]]; then pass "installed only what every install needs"; else
     fail installed "$(echo "$installed" | paste -sd ' ')"
 fi
 out=$(printf 'a.c:12: parse error\n' | "$work/prefix/bin/parendiag")
 if [[ $out == 'a.c(12):  parse error' ]]; then pass installed_program_runs; else fail installed_program_runs "$out"; fi
+status=0
+out=$("$work/prefix/bin/parendiag-launch" sh -c 'echo a.c:12: parse error >&2' 2>&1) || status=$?
+if [[ $out == 'a.c(12):  parse error' && $status == 1 ]]; then pass installed_launcher_runs; else
+    fail installed_launcher_runs "status $status: $out"
+fi
 
 # The README's way back leaves no file, and no folder that the install
 # made: the prefix was not there before, so it goes too.
@@ -107,6 +115,7 @@ if (cd "$work/plain" && cpack -G TGZ) >"$work/log" 2>&1; then
     fi
     steps=$(text_block "$archive/README.txt" "the modes of the folders that are there as they were.")
     steps+=$'\n'"test -x /usr/local/bin/parendiag && test -f /usr/local/share/man/man1/parendiag.1.gz"
+    steps+=$'\n'"test -x /usr/local/bin/parendiag-launch && test -f /usr/local/share/man/man1/parendiag-launch.1.gz"
     steps+=$'\n'"test \"\$(stat -c %Y /usr/local/share/man)\" = $(stat -c %Y "$archive/usr/local/share/man")"
     steps+=$'\n'$(text_block "$archive/README.txt" "install made, of those that this leaves empty.")
     steps=${steps//\/usr\/local/$archive/usr/local}

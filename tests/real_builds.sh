@@ -5,7 +5,7 @@
 # optimisation reports, forced colour, a deep build tree and a parallel
 # make. Each line that is no compiler's diagnostic must keep its
 # bytes, and the filter's status must say whether the build failed.
-# Usage: real_builds.sh GROUP PROGRAM
+# Usage: real_builds.sh GROUP PROGRAM LAUNCHER
 #        real_builds.sh --list
 set -uo pipefail
 
@@ -17,6 +17,7 @@ if [[ ${1:-} == --list ]]; then
 fi
 group=$1
 program=$(realpath -m "$2")
+launcher=$(realpath -m "$3")
 here=$(realpath "$(dirname "$0")")
 real=$here/real
 # shellcheck source=tests/lib.sh
@@ -336,10 +337,11 @@ group_parallel_make() {
     needs make make
     mkdir -p "$work/bin" "$work/make"
     ln -s "$program" "$work/bin/parendiag"
+    ln -s "$launcher" "$work/bin/parendiag-launch"
     export PATH=$work/bin:$PATH
     cd "$work/make" || return
-    # The README's rules, each compile's output through its own filter into
-    # the one log; a warning's quoted source line must follow it there.
+    # The README's rules, each compile through its own launcher into the
+    # one log; a warning's quoted source line must follow it there.
     cp "$here/../examples/Makefile" .
     local sources=16 warnings=150 objects=() n v
     for ((n = 1; n <= sources; n++)); do
@@ -354,7 +356,8 @@ group_parallel_make() {
     local run counts
     for run in 1 2 3 4 5; do
         rm -f ./*.o
-        make -j8 --no-print-directory CXXFLAGS="-Wall -Wextra" "${objects[@]}" >log 2>&1
+        make -j8 --no-print-directory CC="parendiag-launch gcc" CXX="parendiag-launch g++" CXXFLAGS="-Wall -Wextra" \
+            "${objects[@]}" >log 2>&1
         local make_status=$?
         # Each warning, and whether the next line is its quoted source line,
         # whose gutter holds the same line number.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The zip's README.txt and README.md tell a Windows user the same: the
 # same Visual Studio tool, the Makefile of examples/ (which examples.sh
-# runs) without its SHELL lines, and the same line for Clang 16 and older;
-# and its title is underlined to its length.
+# runs), and the same line for Clang 16 and older; and its title is
+# underlined to its length.
 # Usage: windows_readme.sh SOURCE_DIR README.txt
 set -uo pipefail
 # shellcheck source=tests/lib.sh
@@ -25,7 +25,7 @@ if [[ -n $makefile && $(cat "$root/examples/Makefile") == *"$makefile"* ]]; then
 fi
 
 md=$(readme_block "command: make, Clang 16 and older")
-txt=$(text_block "$readme_txt" "With Clang 16 or older, the first line is")
+txt=$(text_block "$readme_txt" "With Clang 16 or older, the DIAGFLAGS line is")
 if [[ -n $md && $md == "$txt" ]]; then pass old_clang_line; else
     fail old_clang_line "README.md gives '$md', README.txt '$txt'"
 fi

@@ -22,7 +22,7 @@ fi
 if [[ -n $zip && -f $work/src/$zip ]]; then pass "made $zip"; else fail zip "no zip at '$zip'"; fi
 
 built=$(cd "$work/src/build" && find . -name '*.exe' ! -path '*/CMakeFiles/*' ! -path '*/_CPack_Packages/*')
-if [[ $built == */parendiag.exe && $(wc -l <<<"$built") == 1 ]]; then pass "built only the program"; else
+if [[ $(xargs -n 1 basename <<<"$built" | sort) == $'parendiag-launch.exe\nparendiag.exe' ]]; then pass "built only the programs"; else
     fail built "$(paste -sd ' ' <<<"$built")"
 fi
 

@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# The launcher, parendiag-launch, on commands of this project's own
+# (command_emit, command_arguments) and on real compiles: the command's
+# standard output exact to the byte, its standard error converted, every
+# status, the arguments as given, and a failed write that leaves no
+# command waiting.
+# Usage: launcher.sh GROUP LAUNCHER COMMANDS_DIR [EMULATOR...]
+#        launcher.sh --list
+# With PARENDIAG_TEXT_MODE=1 (Windows) the converted standard error ends
+# each line in CR LF.
+set -uo pipefail
+
+groups=(statuses arguments compilers write_failure follows_command)
+if [[ ${1:-} == --list ]]; then
+    echo "${groups[*]}"
+    exit 0
+fi
+group=$1
+launcher=$(realpath "$2")
+commands=$(realpath "$3")
+shift 3
+emulator=("$@")
+text_mode=${PARENDIAG_TEXT_MODE:-0}
+here=$(dirname "$0")
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
+export LC_ALL=C
+
+# The commands are found on PATH: Wine's own for a Windows build.
+if [[ $text_mode == 1 ]]; then
+    export WINEPATH="Z:${commands//\//\\}"
+else
+    export PATH=$commands:$PATH
+fi
+
+launch() { "${emulator[@]}" "$launcher" "$@"; }
+
+# What the launcher's standard error makes of LF in text mode: CR LF.
+as_written() {
+    if [[ $text_mode == 1 ]]; then perl -0777 -pe 's/(?<!\r)\n/\r\n/g'; else cat; fi
+}
+
+# check NAME WANT_STATUS STATUS WANT_STDOUT WANT_STDERR: the run's
+# $work/out and $work/err against printf %b texts; stderr as written.
+check() {
+    local ok=1
+    printf '%b' "$4" >"$work/want_out"
+    printf '%b' "$5" | as_written >"$work/want_err"
+    [[ $3 == "$2" ]] || { fail "$1" "status $3, expected $2"; ok=0; }
+    for stream in out err; do
+        if ! cmp -s "$work/want_$stream" "$work/$stream"; then
+            fail "$1" "std$stream differs"
+            echo "  expected:"; od -c "$work/want_$stream" | head -6 | sed 's/^/    /'
+            echo "  actual:"; od -c "$work/$stream" | head -6 | sed 's/^/    /'
+            ok=0
+        fi
+    done
+    [[ $ok == 0 ]] || pass "$1"
+}
+
+# expect_report NAME WANT_STATUS STATUS PATTERN: nothing on standard
+# output, and standard error one line that matches PATTERN.
+expect_report() {
+    local ok=1
+    [[ $3 == "$2" ]] || { fail "$1" "status $3, expected $2"; ok=0; }
+    [[ ! -s $work/out ]] || { fail "$1" "standard output: $(head -c 200 "$work/out")"; ok=0; }
+    [[ $(tr -d '\r' <"$work/err") =~ ^$4$ ]] || { fail "$1" "standard error: $(head -c 300 "$work/err")"; ok=0; }
+    [[ $ok == 0 ]] || pass "$1"
+}
+
+# The table: name, command_emit's status, its stdout and stderr, and the
+# launcher's status, stdout and stderr. Texts as printf %b takes them;
+# command_emit takes \n, \r and \xHH of its own.
+group_statuses() {
+    local name status out err want_status want_out want_err run_status
+    while IFS='|' read -r name status out err want_status want_out want_err; do
+        run_status=0
+        launch command_emit "$status" "$out" "$err" >"$work/out" 2>"$work/err" </dev/null || run_status=$?
+        check "$name" "$want_status" "$run_status" "$want_out" "$want_err"
+    done <<'TABLE'
+warnings_only_is_0|0||a.c:1: warning: w\nb.c:2: note: n\n|0||a.c(1):  warning: w\nb.c(2):  note: n\n
+error_line_is_1|0||a.c:1: error: e\n|1||a.c(1):  error: e\n
+own_status_counts|2||a.c:1: error: e\n|2||a.c(1):  error: e\n
+own_status_with_no_error_line|5||a.c:1: warning: w\n|5||a.c(1):  warning: w\n
+exits_3_printing_nothing|3|||3||
+tool_error_line|0||collect2: error: ld returned 1 exit status\n|1||collect2: error: ld returned 1 exit status\n
+stdout_exact_to_the_byte|0|a.c:1: error: e\nx\r\n\x1ay\x00z||0|a.c:1: error: e\nx\r\n\x1ay\x00z|
+crlf_lines_once|0||a.c:1: warning: w\r\nplain\r\n|0||a.c(1):  warning: w\r\nplain\r\n
+last_line_unended|0||a.c:1: warning: w|0||a.c(1):  warning: w
+ctrl_z_is_a_byte|0||a.c:1: warning: w\n\x1ab.c:2: error: e\n|1||a.c(1):  warning: w\n\x1ab.c(2):  error: e\n
+TABLE
+
+    local status=0
+    launch >"$work/out" 2>"$work/err" || status=$?
+    expect_report no_command_is_usage 1 "$status" 'usage: parendiag-launch COMMAND \[ARGUMENT\.\.\.\]'
+    status=0
+    launch no-such-command-here a.c >"$work/out" 2>"$work/err" || status=$?
+    expect_report not_found_is_127 127 "$status" 'parendiag-launch: no-such-command-here: .+'
+    # Windows tells a file that is no program by its contents; POSIX by the
+    # missing execute bit.
+    printf 'not a program\n' >"$work/not_a_program.exe"
+    chmod -x "$work/not_a_program.exe"
+    status=0
+    (cd "$work" && launch ./not_a_program.exe) >"$work/out" 2>"$work/err" || status=$?
+    expect_report not_executable_is_126 126 "$status" 'parendiag-launch: \./not_a_program\.exe: .+'
+
+    if [[ $text_mode == 1 ]]; then
+        note_skipped statuses.signal "no signals on Windows"
+        return
+    fi
+    status=0
+    launch bash -c 'echo "a.c:1: warning: w" >&2; kill -TERM $$' >"$work/out" 2>"$work/err" || status=$?
+    check killed_by_signal_is_128_and_its_number 143 "$status" '' 'a.c(1):  warning: w\n'
+}
+
+# Every word arrives as given: spaces, quotes, backslashes before a quote
+# and at the end, empty words, tabs.
+group_arguments() {
+    local words=('a b' 'say "hi"' 'back\slash' "trailing\\" "two trailing\\\\" '' "\\\"" ' ' $'tab\there' '"'
+        "a\\\\\"b" 'plain' '')
+    local status=0
+    launch command_arguments "${words[@]}" >"$work/out" 2>"$work/err" || status=$?
+    printf '[%s]\n' "${words[@]}" >"$work/want"
+    if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
+        pass "every_word_as_given (${#words[@]} words)"
+    else
+        fail every_word_as_given "status $status"
+        diff "$work/want" "$work/out" | sed 's/^/    /'
+    fi
+}
+
+# compiler_case NAME WANT_STATUS CONVERTED COMMAND...: a real step through
+# the launcher; its status must be WANT_STATUS ("same": the command's own,
+# run without the launcher), its standard error the command's converted,
+# line by line, with a line like CONVERTED among them.
+compiler_case() {
+    local name=$1 want=$2 converted=$3 status=0 own=0
+    shift 3
+    (cd "$work/src" && "$@") >"$work/own_out" 2>"$work/raw" || own=$?
+    (cd "$work/src" && launch "$@") >"$work/out_stdout" 2>"$work/out" || status=$?
+    [[ $want == same ]] && want=$own
+    local before=$failures
+    [[ $status == "$want" ]] || fail "$name" "status $status, expected $want (the command's own: $own)"
+    cmp -s "$work/own_out" "$work/out_stdout" || fail "$name" "standard output differs from the command's own"
+    compare_lines "$name"
+    [[ -z $converted ]] || grep -qE "$converted" "$work/out" || fail "$name" "no line like $converted"
+    if [[ $failures == "$before" ]]; then pass "$name (status $status)"; else sed 's/^/    | /' "$work/out" | head -20; fi
+}
+
+group_compilers() {
+    if [[ $text_mode == 1 ]]; then skip "the compilers run in a Linux build"; fi
+    local real=$here/real
+    mkdir -p "$work/src/out dir"
+    cp "$real"/{warnings_only.cpp,syntax_error.cpp,link_error.cpp,warnings_in_c.c,syntax_error_in_c.c} "$work/src"
+    printf '#warning from the preprocessor\nint MSG;\n' >"$work/src/warns.c"
+    local found=0 cc cxx
+    for cc in gcc:g++ clang:clang++; do
+        cxx=${cc#*:} cc=${cc%:*}
+        if ! command -v "$cc" >/dev/null || ! command -v "$cxx" >/dev/null; then
+            note_skipped "compilers.$cc" "$cc not found" "apt-get install $cc"
+            continue
+        fi
+        found=1
+        local flags=(-fno-show-column -Wall -Wextra)
+        compiler_case "$cc.warnings_only_is_0" 0 '^warnings_only\.cpp\([0-9]+\):  warning:' \
+            "$cxx" "${flags[@]}" -c warnings_only.cpp -o /dev/null
+        compiler_case "$cc.compile_error_is_its_status" same '^syntax_error_in_c\.c\([0-9]+\):  error:' \
+            "$cc" "${flags[@]}" -c syntax_error_in_c.c -o /dev/null
+        compiler_case "$cc.cpp_compile_error_is_1" 1 '^syntax_error\.cpp\([0-9]+\):  error:' \
+            "$cxx" "${flags[@]}" -c syntax_error.cpp -o /dev/null
+        (cd "$work/src" && "$cxx" -g -c link_error.cpp -o link_error.o)
+        compiler_case "$cc.link_error_is_its_status" same 'link_error\.cpp\([0-9]+\):  undefined reference' \
+            "$cxx" link_error.o -o "out dir/a.out"
+        # Standard output, the preprocessed source, exact; the warning converted.
+        compiler_case "$cc.preprocessed_output_exact" 0 '^warns\.c\(1\):  warning:' \
+            "$cc" -fno-show-column -E -P -DMSG='"say \"hi\" \\"' warns.c
+        grep -qF '"say \"hi\" \\"' "$work/out_stdout" || fail "$cc.preprocessed_output_exact" "the quoted word was changed"
+        # A space in a word, and an empty word, which GCC names (Clang drops it).
+        compiler_case "$cc.word_with_a_space_is_one" 0 '' \
+            "$cc" -fno-show-column -Wall -c warnings_in_c.c -o "out dir/w.o"
+        [[ -f "$work/src/out dir/w.o" ]] || fail "$cc.word_with_a_space_is_one" "no 'out dir/w.o'"
+        [[ $cc != gcc ]] || compiler_case "$cc.empty_word_arrives" same '^gcc: error: : ' "$cc" -c '' -o /dev/null
+    done
+    ((found)) || skip "no C compiler found" "apt-get install gcc"
+}
+
+# A command that writes far more than a pipe holds, into a launcher whose
+# standard error is full: the launcher stops at the first failed write,
+# closes the pipe, and the command ends rather than waiting for a reader.
+group_write_failure() {
+    if [[ ! -w /dev/full ]]; then skip "no /dev/full"; fi
+    if [[ $text_mode == 1 ]]; then skip "/dev/full is a Linux device"; fi
+    local status=0 line
+    line="a.c:1: warning: $(head -c 200 /dev/zero | tr '\0' w)\\n"
+    timeout 30 "${emulator[@]}" "$launcher" command_emit 0 '' "$line" 100000 2>/dev/full || status=$?
+    if [[ $status == 124 ]]; then fail write_failure_ends "the launcher or the command was left waiting"; else
+        if [[ $status == 1 ]]; then pass write_failure_ends_with_1; else fail write_failure_ends_with_1 "status $status"; fi
+    fi
+    # Its own failure stays its own: the command's status, as it gave it.
+    status=0
+    timeout 30 "${emulator[@]}" "$launcher" bash -c 'trap "" PIPE; yes "a.c:1: warning: w" >&2; exit 7' \
+        2>/dev/full || status=$?
+    if [[ $status == 7 ]]; then pass write_failure_keeps_the_commands_status; else
+        fail write_failure_keeps_the_commands_status "status $status"
+    fi
+}
+
+# A line that the command writes reaches the launcher's standard error at
+# once, while the command goes on: not at its end.
+group_follows_command() {
+    if [[ $text_mode == 1 ]]; then skip "the command is a shell's"; fi
+    launch bash -c 'echo "a.c:1: warning: w" >&2; sleep 3' >/dev/null 2>"$work/err" &
+    local launched=$! seen=0 i
+    for ((i = 0; i < 25; i++)); do
+        if [[ $(cat "$work/err") == 'a.c(1):  warning: w' ]]; then
+            kill -0 "$launched" 2>/dev/null && seen=1
+            break
+        fi
+        sleep 0.1
+    done
+    wait "$launched"
+    if ((seen)); then pass line_at_once_while_the_command_runs; else
+        fail line_at_once_while_the_command_runs "not while the command ran: '$(cat "$work/err")'"
+    fi
+}
+
+declare -F "group_$group" >/dev/null || { echo "no group $group"; exit 2; }
+"group_$group"
+finish
