@@ -88,13 +88,6 @@ const char* find_escape(const char* from, const char* to)
     return found != nullptr ? found : to;
 }
 
-const char* skip_line_feeds(const char* from, const char* to)
-{
-    while (from < to && *from == '\n')
-        ++from;
-    return from;
-}
-
 char* put(char* out, const char* from, const char* to)
 {
     const auto size = static_cast<std::size_t>(to - from);
@@ -227,7 +220,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             continue;
         }
         if (*at == '\n') {
-            at = skip_line_feeds(at, end); // a log holds many empty lines, often in a row
+            at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
         // A line's judged start is at most the rest of the block.

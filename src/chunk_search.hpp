@@ -68,6 +68,29 @@ inline std::size_t find_blank(std::string_view readable, std::string_view part)
 #endif
 }
 
+// Where the first byte of [from, to) that is not `c` stands, or `to`. A
+// run of one byte (empty lines, a line of colons) is passed over a chunk
+// at a time; most runs are over at their first byte.
+inline const char* skip_run(const char* from, const char* to, char c)
+{
+    if (from == to || *from != c)
+        return from;
+#ifdef PARENDIAG_SSE2
+    constexpr std::ptrdiff_t lanes = 16;
+    constexpr unsigned all_lanes = (1U << lanes) - 1;
+    for (; to - from >= lanes; from += lanes) {
+        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const auto others =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))) & all_lanes;
+        if (others != 0)
+            return from + __builtin_ctz(others);
+    }
+#endif
+    while (from < to && *from == c)
+        ++from;
+    return from;
+}
+
 // Copies `size` bytes from `from` to `to`, a chunk at a time, with no
 // call: a copy of many bytes ends with a chunk that overlaps the one before
 // it, and one of fewer than a chunk copies a whole chunk where `from_room`

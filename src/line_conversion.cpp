@@ -144,7 +144,8 @@ struct first_field {
 
 first_field first_field_of(std::string_view line, std::size_t first_colon)
 {
-    const auto begin = skip(line, 0, ':');
+    const auto begin = static_cast<std::size_t>(
+        chunk_search::skip_run(line.data(), line.data() + line.size(), ':') - line.data());
     const bool drive = starts_with_drive(rest_of(line, begin));
     if (begin == 0 && !drive)
         return {begin, first_colon};
