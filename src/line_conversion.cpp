@@ -413,17 +413,30 @@ std::size_t escape_length(std::string_view line, std::size_t at)
 }
 
 // The line's text without its escape sequences, in `room`.
+// Where the next escape from `at` stands, or the line's end.
+std::size_t next_escape(std::string_view line, std::size_t at)
+{
+    const auto* found = static_cast<const char*>(std::memchr(line.data() + at, escape, line.size() - at));
+    return found != nullptr ? static_cast<std::size_t>(found - line.data()) : line.size();
+}
+
+// The line's text without its escape sequences, in `room`: the text
+// between two escapes in one copy.
 std::string_view without_escapes(std::string_view line, std::span<char> room)
 {
     check_invariant(room.size() >= line.size());
     std::size_t size = 0;
     for (std::size_t at = 0; at < line.size();) {
-        const auto length = line[at] == escape ? escape_length(line, at) : 0;
-        if (length != 0) {
-            at += length;
-            continue;
-        }
-        room[size++] = line[at++];
+        const auto text_end = next_escape(line, at);
+        std::memcpy(room.data() + size, line.data() + at, text_end - at);
+        size += text_end - at;
+        if (text_end == line.size())
+            break;
+        const auto length = escape_length(line, text_end);
+        // An escape that begins no sequence is text.
+        if (length == 0)
+            room[size++] = escape;
+        at = text_end + std::max<std::size_t>(length, 1);
     }
     return {room.data(), size};
 }
@@ -433,20 +446,27 @@ std::string_view without_escapes(std::string_view line, std::span<char> room)
 // stands in the line, or the line's end.
 std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& out)
 {
-    std::size_t at = 0;
-    for (std::size_t text = 0; at < line.size();) {
-        const auto length = line[at] == escape ? escape_length(line, at) : 0;
-        if (length != 0) {
-            out = append(out, slice(line, at, at + length));
-            at += length;
+    std::size_t text = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto text_end = next_escape(line, at);
+        if (text_offset - text < text_end - at)
+            return at + (text_offset - text);
+        text += text_end - at;
+        if (text_end == line.size())
+            return line.size();
+        const auto length = escape_length(line, text_end);
+        if (length == 0) {
+            // An escape that begins no sequence is text.
+            if (text == text_offset)
+                return text_end;
+            ++text;
+            at = text_end + 1;
             continue;
         }
-        if (text == text_offset)
-            break;
-        ++text;
-        ++at;
+        out = append(out, slice(line, text_end, text_end + length));
+        at = text_end + length;
     }
-    return at;
+    return line.size();
 }
 
 // A coloured line, with forced colour on: judged as its text, and its first
@@ -462,7 +482,8 @@ std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& 
 
     const auto piece = first_piece(line);
     std::array<char, max_line_length> piece_room; // NOLINT(cppcoreguidelines-pro-type-member-init): the same
-    const auto piece_text = without_escapes(piece, piece_room);
+    // A line that is its own first piece has the same text.
+    const auto piece_text = piece.size() == line.size() ? text : without_escapes(piece, piece_room);
     const auto form = decide(piece_text, piece_text.find(':')).form;
     if (!form)
         return {kind};
