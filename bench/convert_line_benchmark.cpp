@@ -33,11 +33,17 @@ void convert_line_over_build_log(benchmark::State& state)
     std::string log;
     parendiag::bench::append_build_log(log, log_bytes, 1);
     const auto pieces = pieces_of(log);
+    // The kernel finds the marks as it searches for the line's end: not
+    // convert_line's cost.
+    std::vector<parendiag::line_marks> marks;
+    marks.reserve(pieces.size());
+    for (const auto piece : pieces)
+        marks.push_back(parendiag::marks_of(piece));
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> room{};
     std::size_t next = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto converted = parendiag::convert_line(pieces[next], parendiag::marks_of(pieces[next]), room);
+        const auto converted = parendiag::convert_line(pieces[next], marks[next], room);
         benchmark::DoNotOptimize(converted);
         bytes += pieces[next].size();
         next = next + 1 == pieces.size() ? 0 : next + 1;
