@@ -11,12 +11,7 @@ launcher=$(realpath "$2")
 here=$(dirname "$0")
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
-needs autoreconf autoconf
-needs automake automake
-needs libtoolize libtool
-needs gcc gcc
-needs g++ g++
-needs make make
+needs_autotools
 mkdir -p "$work/bin"
 ln -s "$program" "$work/bin/parendiag"
 ln -s "$launcher" "$work/bin/parendiag-launch"

@@ -62,6 +62,17 @@ needs() {
     command -v "$1" >/dev/null || skip "$1 not found" "apt-get install $2"
 }
 
+# needs_autotools: what an Autotools project with a libtool library in C
+# and a program in C++ is made with.
+needs_autotools() {
+    needs autoreconf autoconf
+    needs automake automake
+    needs libtoolize libtool
+    needs gcc gcc
+    needs g++ g++
+    needs make make
+}
+
 # compare_lines NAME: $work/raw is what a compiler or a build printed,
 # $work/out the filter's output of it, line by line (without the carriage
 # returns of PARENDIAG_TEXT_MODE=1). Each diagnostic (a file, which may

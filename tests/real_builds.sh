@@ -142,12 +142,7 @@ group_libtool() {
 }
 
 group_autotools_library() {
-    needs autoreconf autoconf
-    needs automake automake
-    needs libtoolize libtool
-    needs gcc gcc
-    needs g++ g++
-    needs make make
+    needs_autotools
     cp -r "$here/autotools" "$work/library"
     cd "$work/library" || return
     # The whole build through one filter: libtool's link line echoes
