@@ -80,7 +80,7 @@ const char* find_line_feed(const char* from, const char* to)
 }
 
 // The first escape byte in [from, to), or `to`. A build without colour has
-// none, and is searched once a block; a coloured one, once a line.
+// none, and is searched once a block at most; a coloured one, once a line.
 const char* find_escape(const char* from, const char* to)
 {
     const auto* found =
@@ -132,22 +132,23 @@ verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
     return line.kind;
 }
 
-// How far the search of a block has gone.
+// How far the search of a block has gone. A line's judged start is at
+// most the rest of the block, which ends it where no line feed does.
+static_assert(max_block_size == judged_length);
 struct block_scan {
     const char* const end;
-    // The next escape, or `end`, once a line to decide has asked: a block
-    // with none is searched once, and one with only plain lines never.
+    // The first escape at or after the start of the last line to decide
+    // that asked, or `end`; the block's start until one asks. A block with
+    // none is searched once, and one with only plain lines never.
     const char* escape_at;
-    bool escape_searched;
     const bool input_ended;
 };
 
-// A line start that is not passed over at its first line feed: its judged
-// start up to `limit`, and the first line feed or colon in it, `found`.
+// A line start that is not passed over at its first line feed, and the
+// first line feed or colon after it, `found`, or the block's end.
 struct line_start {
     const char* at;
     const char* found;
-    const char* limit;
     bool colon;
     bool decided; // handed to the rules
 };
@@ -158,16 +159,15 @@ struct line_start {
 const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
                         line_position& position, block_progress& progress)
 {
-    const char* const lf = line.colon ? find_line_feed(line.found, line.limit) : line.found;
-    if (lf == line.limit && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
+    const char* const lf = line.colon ? find_line_feed(line.found, scan.end) : line.found;
+    if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
         !scan.input_ended)
         return nullptr;
-    const char* const judged_end = lf != line.limit ? lf + 1 : line.limit;
+    const char* const judged_end = lf != scan.end ? lf + 1 : scan.end;
     if (line.decided) {
-        if (!scan.escape_searched || scan.escape_at < line.at) {
+        // An escape found at this line's start is found again: no harm.
+        if (scan.escape_at <= line.at)
             scan.escape_at = find_escape(line.at, scan.end);
-            scan.escape_searched = true;
-        }
         const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
@@ -212,7 +212,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     block_progress progress;
     // A copy: the output, written through char*, could alias `state`.
     auto position = state.position;
-    block_scan scan{end, end, false, input_ended};
+    block_scan scan{end, block, input_ended};
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -223,18 +223,14 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
-        // A line's judged start is at most the rest of the block.
-        static_assert(max_block_size == judged_length);
-        const char* const limit = end;
-        const char* const found = find_line_feed_or_colon(block, at, limit);
-        const bool colon = found != limit && *found == ':';
+        const char* const found = find_line_feed_or_colon(block, at, end);
+        const bool colon = found != end && *found == ':';
         const bool decided = colon || decided_without_colon(*at);
-        if (found != limit && !decided) {
+        if (found != end && !decided) {
             at = found + 1; // the usual line: no colon, nothing to decide
             continue;
         }
-        const char* const next =
-            finish_line({at, found, limit, colon, decided}, scan, output, position, progress);
+        const char* const next = finish_line({at, found, colon, decided}, scan, output, position, progress);
         if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
         at = next;

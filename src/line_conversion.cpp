@@ -297,11 +297,11 @@ struct diagnostic {
 // file names do not hold.
 bool is_file_name(std::string_view line, std::string_view field)
 {
+    if (ends_in_number_word(field))
+        return false;
     const auto blank = chunk_search::find_blank(line, field);
-    if (blank == field.size())
-        return !ends_in_number_word(field);
     const auto rest = rest_of(field, blank);
-    return !ends_in_number_word(field) && !include_search.found_in(rest) && !holds_option(rest);
+    return blank == field.size() || (!include_search.found_in(rest) && !holds_option(rest));
 }
 
 // The colon form, but neither an include trace, an echoed command, a time,
@@ -324,12 +324,8 @@ struct decision {
 };
 
 // Most lines begin with a byte that begins no build tool's error line.
-constexpr auto line_marker_starts = [] {
-    std::array<bool, 256> starts{};
-    for (const auto marker : tool_error_line_markers)
-        starts[static_cast<unsigned char>(marker[0])] = true;
-    return starts;
-}();
+constexpr auto line_marker_starts =
+    first_bytes_of(tool_error_line_markers, [](std::string_view) { return true; });
 
 bool is_tool_error_line(std::string_view line)
 {
@@ -412,7 +408,6 @@ std::size_t escape_length(std::string_view line, std::size_t at)
     return 0;
 }
 
-// The line's text without its escape sequences, in `room`.
 // Where the next escape from `at` stands, or the line's end.
 std::size_t next_escape(std::string_view line, std::size_t at)
 {
@@ -542,13 +537,6 @@ static_assert(begins_no_error_marker(warning_marker) && begins_no_error_marker(n
               "a message that begins with the warning marker is a warning, and one that begins with the "
               "first note marker a note unless it holds the warning marker");
 
-std::size_t skip_digits_from(const char* text, std::size_t at, std::size_t size)
-{
-    while (at < size && is_digit(text[at]))
-        ++at;
-    return at;
-}
-
 // The verdict of the usual message, "5: warning: x" or " error: x", by two
 // compares of words; any other by the general rules.
 verdict usual_verdict(std::string_view line, std::size_t message)
@@ -556,7 +544,7 @@ verdict usual_verdict(std::string_view line, std::size_t message)
     const char* text = line.data();
     auto at = message;
     if (at < line.size() && is_digit(text[at])) {
-        const auto digits_end = skip_digits_from(text, at, line.size());
+        const auto digits_end = skip_digits(line, at);
         if (digits_end < line.size() && text[digits_end] == ':')
             at = digits_end + 1;
     }
@@ -591,7 +579,7 @@ std::size_t usual_message(std::string_view line, std::size_t colon)
     if (first == ' ' || first == '+' || is_digit(first) || is_digit(text[colon - 1]) ||
         !is_digit(text[colon + 1]))
         return not_usual;
-    const auto digits_end = skip_digits_from(text, colon + 2, line.size());
+    const auto digits_end = skip_digits(line, colon + 2);
     if (digits_end == line.size() || text[digits_end] != ':' ||
         chunk_search::find_blank(line, slice(line, 0, colon)) != colon)
         return not_usual;
@@ -623,9 +611,9 @@ std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t 
                     marks == marks_of(line));
     if (marks.escape)
         return convert_coloured_line(line, out);
-        // A long line whose first piece holds its file and its number, up to
-        // their colon, has the piece's form.
 #ifdef PARENDIAG_USUAL_LINES_FAST
+    // A long line whose first piece holds its file and its number, up to
+    // their colon, has the piece's form.
     if (const auto message = usual_message(line, marks.first_colon);
         message != not_usual && message <= max_line_length) {
         return {usual_verdict(line, message), rewrite_usual(line, marks.first_colon, message, out), message};

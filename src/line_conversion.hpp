@@ -61,15 +61,26 @@ inline constexpr auto tool_error_line_markers = marker_list(
 // judged, and rewritten, as the same line without them.
 inline constexpr char escape = '\x1b';
 
+// The first bytes of those `markers` that `taken` takes, a flag a byte.
+template <std::size_t count, typename Taken>
+constexpr std::array<bool, 256> first_bytes_of(const std::array<std::string_view, count>& markers,
+                                               Taken taken)
+{
+    std::array<bool, 256> starts{};
+    for (const auto marker : markers) {
+        if (taken(marker))
+            starts[static_cast<unsigned char>(marker[0])] = true;
+    }
+    return starts;
+}
+
 // The bytes that a line without a colon begins with when it may still
 // need deciding: the first bytes of the tool error line markers that hold
 // no colon, and the escape, which may begin a colour that hides one.
 inline constexpr auto colonless_marker_starts = [] {
-    std::array<bool, 256> starts{};
-    for (const auto marker : tool_error_line_markers) {
-        if (marker.find(':') == std::string_view::npos)
-            starts[static_cast<unsigned char>(marker[0])] = true;
-    }
+    auto starts = first_bytes_of(tool_error_line_markers, [](std::string_view marker) {
+        return marker.find(':') == std::string_view::npos;
+    });
     starts[static_cast<unsigned char>(escape)] = true;
     return starts;
 }();

@@ -145,8 +145,7 @@ inline reading read(std::string_view piece)
         return {};
 
     // The file field: after the leading colons, up to the next colon.
-    const auto skipped = piece.size() - after_leading(piece, ':').size();
-    const auto rest = piece.substr(skipped);
+    const auto rest = after_leading(piece, ':');
     const auto file_end = rest.find(':', starts_with_drive(rest) ? 2 : 0);
     if (file_end == npos)
         return nothing;
