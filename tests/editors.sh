@@ -397,8 +397,7 @@ for cxx in "${compilers[@]}"; do
         >"$colour/raw/$name" 2>&1
     "$program" <"$colour/raw/$name" >"$colour/$name"
     grep -q $'\e\\[' "$colour/$name" || fail "colour.$name" "no colour in the log"
-    perl -pe 's/\e\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]//g; s/\e\].*?(?:\a|\e\\)//g' \
-        "$colour/raw/$name" >"$colour/raw/$name.text"
+    without_colour "$colour/raw/$name" >"$colour/raw/$name.text"
     colour_logs+=("$name")
 done
 (cd "$colour" && for name in "${colour_logs[@]}"; do wanted "$name" "raw/$name.text"; done) >"$colour/want"

@@ -62,6 +62,12 @@ needs() {
     command -v "$1" >/dev/null || skip "$1 not found" "apt-get install $2"
 }
 
+# without_colour FILE: its text without the escape sequences that compilers
+# colour with (ESC "[" ... and ESC "]" ...), as a terminal takes them.
+without_colour() {
+    perl -pe 's/\e\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]//g; s/\e\].*?(?:\a|\e\\)//g' "$1"
+}
+
 # needs_autotools: what an Autotools project with a libtool library in C
 # and a program in C++ is made with.
 needs_autotools() {

@@ -154,6 +154,14 @@ group_autotools_library() {
     expect autotools_library 0 converted
 }
 
+# has_compiler NAME COMMAND PACKAGE: whether COMMAND is here; notes NAME
+# as skipped for want of PACKAGE when it is not.
+has_compiler() {
+    command -v "$2" >/dev/null && return 0
+    note_skipped "$1" "$2 not found" "apt-get install $3"
+    return 1
+}
+
 group_optimisation_reports() {
     # name, the compiler's package, the marker it prints, the command
     local rows=(
@@ -168,10 +176,7 @@ group_optimisation_reports() {
     for row in "${rows[@]}"; do
         read -r name package marker words <<<"$row"
         read -r -a command <<<"$words"
-        if ! command -v "${command[0]}" >/dev/null; then
-            note_skipped "optimisation_reports.$name" "${command[0]} not found" "apt-get install $package"
-            continue
-        fi
+        has_compiler "optimisation_reports.$name" "${command[0]}" "$package" || continue
         ran=1
         filtered "${command[@]}" -c vectorized_loop.cpp -o /dev/null
         printed "optimisation_reports.$name" "^vectorized_loop\.cpp:[0-9]+:[0-9]+: $marker"
@@ -227,29 +232,21 @@ group_ctest_failure() {
     expect ctest_failure 1 unchanged
 }
 
-# without_colour FILE: its text without the escape sequences.
-without_colour() {
-    perl -pe 's/\e\[[\x30-\x3f]*[\x20-\x2f]*[\x40-\x7e]//g; s/\e\].*?(?:\a|\e\\)//g' "$1"
-}
-
 group_forced_colour() {
-    # name, the compiler's package, its colour option, the source, the status
+    # name, the compiler and its package, its colour option, the source, the status
     local rows=(
-        "gcc.notes g++ -fdiagnostics-color=always warnings_with_notes 0"
-        "gcc.include_chain g++ -fdiagnostics-color=always include_chain 1"
-        "gcc.template_context g++ -fdiagnostics-color=always template_context 1"
-        "gcc.error g++ -fdiagnostics-color=always syntax_error 1"
-        "clang.notes clang++ -fcolor-diagnostics warnings_with_notes 0"
-        "clang.error clang++ -fcolor-diagnostics syntax_error 1"
+        "gcc.notes g++ g++ -fdiagnostics-color=always warnings_with_notes 0"
+        "gcc.include_chain g++ g++ -fdiagnostics-color=always include_chain 1"
+        "gcc.template_context g++ g++ -fdiagnostics-color=always template_context 1"
+        "gcc.error g++ g++ -fdiagnostics-color=always syntax_error 1"
+        "clang.notes clang++ clang -fcolor-diagnostics warnings_with_notes 0"
+        "clang.error clang++ clang -fcolor-diagnostics syntax_error 1"
     )
     cd "$real" || return
-    local row name compiler option source want ran=0
+    local row name compiler package option source want ran=0
     for row in "${rows[@]}"; do
-        read -r name compiler option source want <<<"$row"
-        if ! command -v "$compiler" >/dev/null; then
-            note_skipped "forced_colour.$name" "$compiler not found" "apt-get install ${compiler%++}"
-            continue
-        fi
+        read -r name compiler package option source want <<<"$row"
+        has_compiler "forced_colour.$name" "$compiler" "$package" || continue
         ran=1
         name=forced_colour.$name
         local before=$failures
