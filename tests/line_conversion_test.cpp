@@ -414,6 +414,35 @@ TEST_P(long_lines, only_the_first_piece_is_rewritten_but_the_line_is_judged)
 INSTANTIATE_TEST_SUITE_P(rows, long_lines, testing::ValuesIn(stream_rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
+// The block conversion searches its input a chunk at a time: each pair of
+// these lines, after a first line that moves them across the chunks' ends
+// one byte more each time, comes out as the model reads the stream.
+TEST(block_conversion, every_line_at_every_offset)
+{
+    const std::string_view lines[] = {
+        "a.c:3: error: x\n",
+        "plain text\n",
+        "\n",
+        "\n\n\n",
+        "see https://x/y and more\n",
+        "Errors while running CTest\n",
+        "\x1b[01m\x1b[Ka.c:3:5:\x1b[m\x1b[K note: n\n",
+        "In file included from a.h:2,\n",
+        "src/widget.cpp:120:5: warning: unused variable\n",
+    };
+    for (std::size_t offset = 0; offset <= 130; ++offset) {
+        auto input = std::string(offset, 'p') + "\n";
+        for (const auto first : lines) {
+            for (const auto second : lines)
+                input.append(first).append(second);
+        }
+        const auto modelled = parendiag::model::convert_stream(input);
+        const parendiag::testing::converted_stream expected{modelled.output, modelled.error};
+        EXPECT_EQ(convert_in_reads(input, {input.size()}), expected) << "offset " << offset;
+        EXPECT_EQ(convert_in_reads(input, {61, 4000}), expected) << "offset " << offset << ", in reads";
+    }
+}
+
 TEST(convert_line, keeps_nothing_between_calls)
 {
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> out{};
