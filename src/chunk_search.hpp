@@ -68,6 +68,29 @@ inline std::size_t find_blank(std::string_view readable, std::string_view part)
 #endif
 }
 
+#ifdef PARENDIAG_SSE2
+inline __m128i lanes_equal(const char* at, char c)
+{
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(c));
+}
+
+// Passes over a long run of `c` from `from` (a line of colons, a page of
+// empty lines) four chunks at a time, told by one mask; stops short of the
+// chunk where it ends. Kept out of the way of the usual short run.
+[[gnu::noinline]] inline const char* skip_long_run(const char* from, const char* to, char c)
+{
+    constexpr std::ptrdiff_t lanes = 16;
+    for (; to - from >= 4 * lanes; from += 4 * lanes) {
+        const auto all =
+            _mm_and_si128(_mm_and_si128(lanes_equal(from, c), lanes_equal(from + lanes, c)),
+                          _mm_and_si128(lanes_equal(from + 2 * lanes, c), lanes_equal(from + 3 * lanes, c)));
+        if (_mm_movemask_epi8(all) != 0xffff)
+            break;
+    }
+    return from;
+}
+#endif
+
 // Where the first byte of [from, to) that is not `c` stands, or `to`. A
 // run of one byte (empty lines, a line of colons) is passed over a chunk
 // at a time; most runs are over at their first byte.
@@ -78,12 +101,12 @@ inline const char* skip_run(const char* from, const char* to, char c)
 #ifdef PARENDIAG_SSE2
     constexpr std::ptrdiff_t lanes = 16;
     constexpr unsigned all_lanes = (1U << lanes) - 1;
-    for (; to - from >= lanes; from += lanes) {
-        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const auto others =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))) & all_lanes;
+    for (bool first = true; to - from >= lanes; from += lanes, first = false) {
+        const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(lanes_equal(from, c))) & all_lanes;
         if (others != 0)
             return from + __builtin_ctz(others);
+        if (first)
+            from = skip_long_run(from + lanes, to, c) - lanes;
     }
 #endif
     while (from < to && *from == c)
