@@ -120,10 +120,17 @@ public:
     // Room for the conversion of one whole input block.
     std::span<char> room()
     {
+        // pass_blocks leaves less than a block held.
+        check_invariant(used_ - begin_ < output_block_size);
+        // What is held moves to the front only when the room runs short:
+        // after every block, it would be a copy of most of a block each time.
+        if (held_.size() - used_ < max_written) {
+            std::memmove(held_.data(), held_.data() + begin_, used_ - begin_);
+            used_ -= begin_;
+            begin_ = 0;
+        }
         if (adds_carriage_returns_)
             return converted_;
-        // pass_blocks leaves less than a block: the rest of the buffer is room.
-        check_invariant(used_ < output_block_size);
         return {held_.data() + used_, held_.size() - used_};
     }
 
@@ -135,7 +142,7 @@ public:
             used_ += size;
             return;
         }
-        check_invariant(used_ < output_block_size && 2 * size <= held_.size() - used_);
+        check_invariant(2 * size <= held_.size() - used_);
         const auto* end = with_carriage_returns({converted_.data(), size}, held_.data() + used_);
         used_ = static_cast<std::size_t>(end - held_.data());
     }
@@ -143,17 +150,13 @@ public:
     // Writes every whole block that is held; gives 0 or a write's errno.
     int pass_blocks()
     {
-        std::size_t passed = 0;
-        while (used_ - passed >= output_block_size) {
-            const std::string_view held{held_.data() + passed, used_ - passed};
+        while (used_ - begin_ >= output_block_size) {
+            const auto held = this->held();
             const auto length = output_block_length(held);
             if (const int failure = write_all(fd_, {held.data(), length}))
                 return failure;
-            passed += length;
+            drop(length);
         }
-        // Most calls pass nothing on: a memmove of nothing is still a call.
-        if (passed != 0)
-            drop(passed);
         return 0;
     }
 
@@ -165,10 +168,10 @@ public:
     {
         if (terminal_)
             return flush();
-        const auto length = caught_up ? whole_lines_length({held_.data(), used_}) : 0;
+        const auto length = caught_up ? whole_lines_length(held()) : 0;
         if (length == 0)
             return 0;
-        if (const int failure = write_all(fd_, {held_.data(), length}))
+        if (const int failure = write_all(fd_, {held().data(), length}))
             return failure;
         drop(length);
         return 0;
@@ -176,17 +179,20 @@ public:
 
     int flush()
     {
-        const auto size = used_;
-        used_ = 0;
-        return write_all(fd_, {held_.data(), size});
+        const auto held = this->held();
+        begin_ = used_ = 0;
+        return write_all(fd_, held);
     }
 
 private:
+    std::string_view held() const { return {held_.data() + begin_, used_ - begin_}; }
+
     // Forgets the first `passed` bytes held, which have been written.
     void drop(std::size_t passed)
     {
-        used_ -= passed;
-        std::memmove(held_.data(), held_.data() + passed, used_);
+        begin_ += passed;
+        if (begin_ == used_)
+            begin_ = used_ = 0;
     }
 
     // The most that one input block converts to, and that, as it is written.
@@ -196,8 +202,13 @@ private:
     int fd_;
     bool terminal_;
     bool adds_carriage_returns_ = false; // the conversion writes to converted_, and held_ gets them
+    // held_[begin_, used_) is held; the bytes before it have been written.
+    std::size_t begin_ = 0;
     std::size_t used_ = 0;
-    std::array<char, output_block_size + max_written> held_;
+    // Room for a few blocks more than the least, so that what is held
+    // moves to the front once in that many.
+    static constexpr std::size_t spare_blocks = 4;
+    std::array<char, (1 + spare_blocks) * output_block_size + max_written> held_;
     std::array<char, platform::text_mode ? max_converted : 0> converted_;
 };
 
