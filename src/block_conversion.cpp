@@ -73,18 +73,10 @@ const char* find_line_feed_or_colon([[maybe_unused]] const char* block, const ch
 #endif
 }
 
-const char* find_line_feed(const char* from, const char* to)
+// The first `c` in [from, to), or `to`.
+const char* find_byte(const char* from, const char* to, char c)
 {
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
-    return lf != nullptr ? lf : to;
-}
-
-// The first escape byte in [from, to), or `to`. A build without colour has
-// none, and is searched once a block at most; a coloured one, once a line.
-const char* find_escape(const char* from, const char* to)
-{
-    const auto* found =
-        static_cast<const char*>(std::memchr(from, escape, static_cast<std::size_t>(to - from)));
+    const auto* found = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
     return found != nullptr ? found : to;
 }
 
@@ -99,7 +91,7 @@ char* put(char* out, const char* from, const char* to)
 // The rest of a line past its judged start: text, passed on as it is.
 const char* skip_cut_line(const char* at, const char* end, line_position& position)
 {
-    const char* lf = find_line_feed(at, end);
+    const char* lf = find_byte(at, end, '\n');
     if (lf == end)
         return end;
     position = line_position::line_start;
@@ -159,15 +151,17 @@ struct line_start {
 const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
                         line_position& position, block_progress& progress)
 {
-    const char* const lf = line.colon ? find_line_feed(line.found, scan.end) : line.found;
+    const char* const lf = line.colon ? find_byte(line.found, scan.end, '\n') : line.found;
     if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
         !scan.input_ended)
         return nullptr;
     const char* const judged_end = lf != scan.end ? lf + 1 : scan.end;
     if (line.decided) {
-        // An escape found at this line's start is found again: no harm.
+        // A build without colour has no escape, and its block is searched
+        // once at most; a coloured one, once a line. An escape found at this
+        // line's start is found again: no harm.
         if (scan.escape_at <= line.at)
-            scan.escape_at = find_escape(line.at, scan.end);
+            scan.escape_at = find_byte(line.at, scan.end, escape);
         const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
