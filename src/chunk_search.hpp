@@ -74,9 +74,18 @@ inline __m128i lanes_equal(const char* at, char c)
     return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8(c));
 }
 
+// Where the first byte of the chunk at `at` that is not `c` stands in it,
+// or 16.
+inline int first_other(const char* at, char c)
+{
+    constexpr unsigned all_lanes = 0xffff;
+    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(lanes_equal(at, c))) & all_lanes;
+    return others != 0 ? __builtin_ctz(others) : 16;
+}
+
 // Passes over a long run of `c` from `from` (a line of colons, a page of
 // empty lines) four chunks at a time, told by one mask; stops short of the
-// chunk where it ends. Kept out of the way of the usual short run.
+// four chunks where it ends. Kept out of the way of the usual short run.
 [[gnu::noinline]] inline const char* skip_long_run(const char* from, const char* to, char c)
 {
     constexpr std::ptrdiff_t lanes = 16;
@@ -93,20 +102,22 @@ inline __m128i lanes_equal(const char* at, char c)
 
 // Where the first byte of [from, to) that is not `c` stands, or `to`. A
 // run of one byte (empty lines, a line of colons) is passed over a chunk
-// at a time; most runs are over at their first byte.
+// at a time; most runs are over at their first byte, or in their first
+// chunk, which is looked at alone.
 inline const char* skip_run(const char* from, const char* to, char c)
 {
     if (from == to || *from != c)
         return from;
 #ifdef PARENDIAG_SSE2
     constexpr std::ptrdiff_t lanes = 16;
-    constexpr unsigned all_lanes = (1U << lanes) - 1;
-    for (bool first = true; to - from >= lanes; from += lanes, first = false) {
-        const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(lanes_equal(from, c))) & all_lanes;
-        if (others != 0)
-            return from + __builtin_ctz(others);
-        if (first)
-            from = skip_long_run(from + lanes, to, c) - lanes;
+    if (to - from >= lanes) {
+        if (const auto at = first_other(from, c); at != lanes)
+            return from + at;
+        from = skip_long_run(from + lanes, to, c);
+    }
+    for (; to - from >= lanes; from += lanes) {
+        if (const auto at = first_other(from, c); at != lanes)
+            return from + at;
     }
 #endif
     while (from < to && *from == c)
