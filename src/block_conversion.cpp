@@ -73,13 +73,6 @@ const char* find_line_feed_or_colon([[maybe_unused]] const char* block, const ch
 #endif
 }
 
-// The first `c` in [from, to), or `to`.
-const char* find_byte(const char* from, const char* to, char c)
-{
-    const auto* found = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
-    return found != nullptr ? found : to;
-}
-
 char* put(char* out, const char* from, const char* to)
 {
     const auto size = static_cast<std::size_t>(to - from);
@@ -91,7 +84,7 @@ char* put(char* out, const char* from, const char* to)
 // The rest of a line past its judged start: text, passed on as it is.
 const char* skip_cut_line(const char* at, const char* end, line_position& position)
 {
-    const char* lf = find_byte(at, end, '\n');
+    const char* lf = chunk_search::find_byte(at, end, '\n');
     if (lf == end)
         return end;
     position = line_position::line_start;
@@ -151,7 +144,7 @@ struct line_start {
 const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
                         line_position& position, block_progress& progress)
 {
-    const char* const lf = line.colon ? find_byte(line.found, scan.end, '\n') : line.found;
+    const char* const lf = line.colon ? chunk_search::find_byte(line.found, scan.end, '\n') : line.found;
     if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
         !scan.input_ended)
         return nullptr;
@@ -161,7 +154,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         // once at most; a coloured one, once a line. An escape found at this
         // line's start is found again: no harm.
         if (scan.escape_at <= line.at)
-            scan.escape_at = find_byte(line.at, scan.end, escape);
+            scan.escape_at = chunk_search::find_byte(line.at, scan.end, escape);
         const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,

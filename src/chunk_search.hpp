@@ -68,6 +68,14 @@ inline std::size_t find_blank(std::string_view readable, std::string_view part)
 #endif
 }
 
+// The first `c` in [from, to), or `to`: memchr, which the C library
+// makes fast a vector at a time.
+inline const char* find_byte(const char* from, const char* to, char c)
+{
+    const auto* found = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+    return found != nullptr ? found : to;
+}
+
 #ifdef PARENDIAG_SSE2
 inline __m128i lanes_equal(const char* at, char c)
 {

@@ -101,10 +101,10 @@ private:
 
     bool found_by_key(std::string_view text) const
     {
+        const auto* const end = text.data() + text.size();
         for (auto from = key_; from < text.size();) {
-            const auto* hit =
-                static_cast<const char*>(std::memchr(text.data() + from, marker_[key_], text.size() - from));
-            if (hit == nullptr)
+            const auto* hit = chunk_search::find_byte(text.data() + from, end, marker_[key_]);
+            if (hit == end)
                 return false;
             const auto start = static_cast<std::size_t>(hit - text.data()) - key_;
             if (begins_with(rest_of(text, start), marker_))
@@ -241,10 +241,10 @@ bool is_named_tool_error(std::string_view line, first_field name)
 // as Windows names a copy) is none.
 bool holds_option(std::string_view field)
 {
-    for (const auto* from = field.data() + 1; from < field.data() + field.size();) {
-        const auto* dash = static_cast<const char*>(
-            std::memchr(from, '-', static_cast<std::size_t>(field.data() + field.size() - from)));
-        if (dash == nullptr || dash + 1 == field.data() + field.size())
+    const auto* const end = field.data() + field.size();
+    for (const auto* from = field.data() + 1; from < end;) {
+        const auto* dash = chunk_search::find_byte(from, end, '-');
+        if (dash == end || dash + 1 == end)
             return false;
         if (is_blank(dash[-1]) && (is_ascii_letter(dash[1]) || dash[1] == '-'))
             return true;
@@ -411,8 +411,8 @@ std::size_t escape_length(std::string_view line, std::size_t at)
 // Where the next escape from `at` stands, or the line's end.
 std::size_t next_escape(std::string_view line, std::size_t at)
 {
-    const auto* found = static_cast<const char*>(std::memchr(line.data() + at, escape, line.size() - at));
-    return found != nullptr ? static_cast<std::size_t>(found - line.data()) : line.size();
+    const auto* const end = line.data() + line.size();
+    return static_cast<std::size_t>(chunk_search::find_byte(line.data() + at, end, escape) - line.data());
 }
 
 // The line's text without its escape sequences, in `room`: the text
