@@ -1,5 +1,7 @@
 #pragma once
 
+#include "escape_sequences.hpp"
+
 #include <array>
 #include <cstddef>
 #include <span>
@@ -55,11 +57,6 @@ inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:",
 // leaves in the log.
 inline constexpr auto tool_error_line_markers = marker_list(
     "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest");
-
-// The byte that begins the escape sequences a compiler colours its output
-// with. They count as nothing when a line is judged: a coloured line is
-// judged, and rewritten, as the same line without them.
-inline constexpr char escape = '\x1b';
 
 // The first bytes of those `markers` that `taken` takes, a flag a byte.
 template <std::size_t count, typename Taken>
