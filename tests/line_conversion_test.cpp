@@ -589,34 +589,6 @@ TEST(block_conversion, every_line_at_every_offset)
     }
 }
 
-// The lines of a stream, each with its line feed.
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto length = std::min(text.find('\n'), text.size() - 1) + 1;
-        lines.push_back(text.substr(0, length));
-        text.remove_prefix(length);
-    }
-    return lines;
-}
-
-// A rewritten line whose message begins with a letter reads, once
-// rewritten, as another tool's own form ("a.c(3): warning C4996: x").
-bool letter_after_parenthesis(std::string_view line)
-{
-    std::string text;
-    for (std::size_t at = 0; at < line.size();) {
-        const auto length = parendiag::model::detail::sequence_length(line.substr(at));
-        if (length == 0)
-            text += line[at];
-        at += std::max<std::size_t>(length, 1);
-    }
-    const auto closing = text.find("): ");
-    return closing != std::string::npos && closing + 3 < text.size() &&
-           std::isalpha(static_cast<unsigned char>(text[closing + 3])) != 0;
-}
-
 // A stream of short lines made of the pieces that the rules look at.
 std::string random_stream(std::mt19937& random)
 {
@@ -686,14 +658,7 @@ TEST(second_filter, changes_nothing)
     for (int sample = 0; sample < 40000; ++sample) {
         const auto input = random_stream(random);
         const auto first = convert_in_reads(input, {input.size() + 1});
-        const auto in_lines = lines_of(input);
-        const auto out_lines = lines_of(first.output);
-        ASSERT_EQ(in_lines.size(), out_lines.size());
-        bool applies = true;
-        for (std::size_t i = 0; i < in_lines.size() && applies; ++i)
-            applies = in_lines[i].size() < parendiag::max_line_length &&
-                      (in_lines[i] == out_lines[i] || !letter_after_parenthesis(out_lines[i]));
-        if (!applies)
+        if (!parendiag::model::filters_again_the_same(input, first.output))
             continue;
         ++tried;
         EXPECT_EQ(convert_in_reads(first.output, {first.output.size() + 1}), first)

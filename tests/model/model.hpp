@@ -363,4 +363,39 @@ inline stream convert_stream(std::string_view input)
     return result;
 }
 
+// Whether the output of a stream comes out of a second filter the same,
+// with the same status: when every line of the input is shorter than a
+// piece, and no rewritten line has a letter right after "): ", where
+// another tool's own form has one ("a.c(3): warning C4996: x").
+inline bool filters_again_the_same(std::string_view input, std::string_view output)
+{
+    using namespace detail;
+    const auto next_line = [](std::string_view& text) {
+        const auto length = std::min(text.find('\n'), text.size() - 1) + 1;
+        const auto line = text.substr(0, length);
+        text.remove_prefix(length);
+        return line;
+    };
+    while (!input.empty()) {
+        const auto read = next_line(input);
+        const auto written = next_line(output);
+        if (read.size() >= piece_length)
+            return false;
+        if (read == written)
+            continue;
+        std::string text;
+        for (std::size_t at = 0; at < written.size();) {
+            const auto length = sequence_length(written.substr(at));
+            if (length == 0)
+                text += written[at];
+            at += std::max<std::size_t>(length, 1);
+        }
+        const auto closing = text.find("): ");
+        if (closing != npos && closing + 3 < text.size() &&
+            std::isalpha(static_cast<unsigned char>(text[closing + 3])) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace parendiag::model
