@@ -1,13 +1,14 @@
 // Holds the block conversion to the model of a whole stream: the same
 // bytes and the same status, however the reads that deliver it are cut,
-// and its output through a second conversion to itself. The first bytes
-// of the fuzz input choose the cuts.
+// through every kernel that runs here, and its output through a second
+// conversion to itself. The first bytes of the fuzz input choose the cuts.
 #include "block_conversion.hpp"
 #include "fuzz_support.hpp"
 #include "model.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ struct converted {
 };
 
 // A block as the program's reader keeps it: what the last conversion
-// left, then what the next read gave.
-converted convert_in_reads(std::string_view cuts, std::string_view rest)
+// left, then what the next read gave; through convert_block, or through
+// `kernel`.
+converted convert_in_reads(std::string_view cuts, std::string_view rest,
+                           std::optional<parendiag::block_kernel> kernel = std::nullopt)
 {
     using parendiag::fuzz::require;
     std::string block;
@@ -37,7 +40,8 @@ converted convert_in_reads(std::string_view cuts, std::string_view rest)
         block.append(rest.substr(0, got));
         rest.remove_prefix(got);
         const bool ended = rest.empty();
-        const auto progress = parendiag::convert_block(block, ended, state, output);
+        const auto progress = kernel ? parendiag::convert_block_with(*kernel, block, ended, state, output)
+                                     : parendiag::convert_block(block, ended, state, output);
         require(progress.consumed <= block.size() && progress.produced <= output.size());
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;
@@ -62,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto actual = convert_in_reads(cuts, rest);
     require(actual.output == expected.output, parendiag::fuzz::output_differs);
     require(actual.error_seen == expected.error, parendiag::fuzz::verdict_differs);
+    for (const auto kernel : parendiag::every_kernel) {
+        if (!parendiag::kernel_runs(kernel))
+            continue;
+        const auto through = convert_in_reads(cuts, rest, kernel);
+        require(through.output == actual.output && through.error_seen == actual.error_seen,
+                "a kernel differs from the one that convert_block chose");
+    }
 
     // A second filter over the output changes nothing.
     if (parendiag::model::filters_again_the_same(rest, actual.output)) {

@@ -3,10 +3,26 @@
 #include "chunk_search.hpp"
 #include "invariant.hpp"
 
+// The rules are compiled in this unit, so that each kernel has them
+// inlined: a call into them from another unit costs a tenth more a byte,
+// and the linker's optimiser leaves it a call.
+#include "line_conversion.cpp" // NOLINT(bugprone-suspicious-include): the rules, once
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+// The AVX2 kernel is built beside the SSE2 one where the compiler can build
+// one function for a processor that it does not assume (GCC and Clang), and
+// run where the processor has AVX2. Only it is built for AVX2: everything
+// else, the rules' rare paths called from it too, runs on any x86-64.
+#if defined(PARENDIAG_SSE2) && defined(__GNUC__) && defined(__x86_64__) && !defined(PARENDIAG_SSE2_ONLY)
+#define PARENDIAG_AVX2
+#include <atomic>
+#include <immintrin.h>
+#define PARENDIAG_AVX2_FUNCTION gnu::target("avx2,bmi,bmi2")
+#endif
 
 namespace parendiag {
 namespace {
@@ -23,55 +39,130 @@ const char* find_line_feed_or_colon_plainly(const char* from, const char* to)
     return from;
 }
 
-#ifdef PARENDIAG_SSE2
-constexpr std::ptrdiff_t lanes = 16;
-
-// One compare finds both: "\n" (0x0a) and ":" (0x3a) are the bytes that
-// give 0x3a when or-ed with 0x30, and so are only 0x1a and "*", rare in a
-// log and passed over by the caller.
-unsigned candidates_at(const char* at)
-{
-    const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto folded = _mm_or_si128(chunk, _mm_set1_epi8(0x30));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(':'))));
-}
-
-// The first candidate in [from, to), or `to`. The block begins at `block`:
-// the last chunk of a search may start before `from`, but not before it.
+// The first byte in [from, to) that `lanes::candidates` marks in its
+// chunk, or `to`. The block begins at `block`: the last chunk of a search
+// may start before `from`, but not before it.
+template <typename lanes>
 const char* find_candidate(const char* block, const char* from, const char* to)
 {
     // As addresses, so that the bound costs no subtraction in the loop.
-    const auto last_chunk = reinterpret_cast<std::uintptr_t>(to) - lanes;
-    for (; reinterpret_cast<std::uintptr_t>(from) <= last_chunk; from += lanes) {
-        if (const auto mask = candidates_at(from); mask != 0)
+    const auto last_chunk = reinterpret_cast<std::uintptr_t>(to) - lanes::width;
+    for (; reinterpret_cast<std::uintptr_t>(from) <= last_chunk; from += lanes::width) {
+        if (const auto mask = lanes::candidates(from); mask != 0)
             return from + std::countr_zero(mask);
     }
-    if (from == to || to - block < lanes)
-        return find_line_feed_or_colon_plainly(from, to);
+    if (from == to || to - block < lanes::width)
+        return lanes::short_search(from, to);
     // The rest, short of a whole chunk, as the end of the chunk that ends
     // at `to`.
-    check_invariant(to - lanes >= block);
-    const auto mask = candidates_at(to - lanes) >> (lanes - (to - from));
+    check_invariant(to - lanes::width >= block);
+    const auto mask = lanes::candidates(to - lanes::width) >> (lanes::width - (to - from));
     return mask != 0 ? from + std::countr_zero(mask) : to;
 }
-#endif
 
-// The first line feed or colon in [from, to), or `to`: most lines of a
-// build log (source and caret lines, commands) hold no colon in their
-// first piece and are passed on after this one search.
-const char* find_line_feed_or_colon([[maybe_unused]] const char* block, const char* from, const char* to)
+// The first line feed or colon in [from, to), or `to`, through the
+// candidates that `lanes` marks.
+template <typename lanes>
+const char* find_line_feed_or_colon(const char* block, const char* from, const char* to)
 {
-#ifdef PARENDIAG_SSE2
     for (;;) {
-        from = find_candidate(block, from, to);
+        from = find_candidate<lanes>(block, from, to);
         if (from == to || is_line_feed_or_colon(*from))
             return from;
         ++from;
     }
-#else
-    return find_line_feed_or_colon_plainly(from, to);
-#endif
 }
+
+// A kernel's two searches: for the first line feed or colon of a line,
+// where most lines (source and caret lines, commands) are passed on, and
+// for the line feed after a colon.
+struct plain_search {
+    static const char* line_feed_or_colon(const char* /*block*/, const char* from, const char* to)
+    {
+        return find_line_feed_or_colon_plainly(from, to);
+    }
+    static const char* line_feed(const char* /*block*/, const char* from, const char* to)
+    {
+        return chunk_search::find_byte(from, to, '\n');
+    }
+};
+
+#ifdef PARENDIAG_SSE2
+// One compare finds both: "\n" (0x0a) and ":" (0x3a) are the bytes that
+// give 0x3a when or-ed with 0x30, and so are only 0x1a and "*", rare in a
+// log and passed over by the caller.
+struct sse2_lanes {
+    static constexpr std::ptrdiff_t width = 16;
+
+    static unsigned candidates(const char* at)
+    {
+        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto folded = _mm_or_si128(chunk, _mm_set1_epi8(0x30));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(':'))));
+    }
+
+    static const char* short_search(const char* from, const char* to)
+    {
+        return find_line_feed_or_colon_plainly(from, to);
+    }
+};
+
+// The line feed after a colon by memchr: the C library's, a vector of the
+// processor's widest at a time, is cheaper than a loop of 16 bytes.
+struct sse2_search : plain_search {
+    static const char* line_feed_or_colon(const char* block, const char* from, const char* to)
+    {
+        return find_line_feed_or_colon<sse2_lanes>(block, from, to);
+    }
+};
+#endif
+
+#ifdef PARENDIAG_AVX2
+struct avx2_lanes {
+    static constexpr std::ptrdiff_t width = 32;
+
+    [[PARENDIAG_AVX2_FUNCTION]] static unsigned candidates(const char* at)
+    {
+        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const auto folded = _mm256_or_si256(chunk, _mm256_set1_epi8(0x30));
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8(':'))));
+    }
+
+    // A block shorter than a chunk: what SSE2 does.
+    static const char* short_search(const char* from, const char* to)
+    {
+        return find_line_feed_or_colon<sse2_lanes>(from, from, to);
+    }
+};
+
+struct line_feed_lanes {
+    static constexpr std::ptrdiff_t width = 32;
+
+    [[PARENDIAG_AVX2_FUNCTION]] static unsigned candidates(const char* at)
+    {
+        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))));
+    }
+
+    static const char* short_search(const char* from, const char* to)
+    {
+        return chunk_search::find_byte(from, to, '\n');
+    }
+};
+
+// The line feed after a colon is mostly in the next chunk or two: a loop
+// of 32 bytes finds it for less than a call of memchr.
+struct avx2_search {
+    static const char* line_feed_or_colon(const char* block, const char* from, const char* to)
+    {
+        return find_line_feed_or_colon<avx2_lanes>(block, from, to);
+    }
+    static const char* line_feed(const char* block, const char* from, const char* to)
+    {
+        return find_candidate<line_feed_lanes>(block, from, to);
+    }
+};
+#endif
 
 char* put(char* out, const char* from, const char* to)
 {
@@ -99,9 +190,8 @@ struct output_cursor {
     const char* copied;
 };
 
-// Hands the judged start of a line to the rules; gives
-// its verdict.
-verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
+// Hands the judged start of a line to the rules; gives its verdict.
+verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output)
 {
     // Written where the line would stand once the input before it is
     // copied, which is done only if the line is rewritten.
@@ -121,6 +211,7 @@ verdict decide(std::string_view judged, line_marks marks, output_cursor& output)
 // most the rest of the block, which ends it where no line feed does.
 static_assert(max_block_size == judged_length);
 struct block_scan {
+    const char* const block;
     const char* const end;
     // The first escape at or after the start of the last line to decide
     // that asked, or `end`; the block's start until one asks. A block with
@@ -141,10 +232,11 @@ struct line_start {
 // Decides the line if it is to be decided; gives where the input after
 // its judged start begins, or nullptr when its end, or the rest of its
 // judged start, is in input not read yet.
+template <typename search>
 const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
                         line_position& position, rules_state& rules, block_progress& progress)
 {
-    const char* const lf = line.colon ? chunk_search::find_byte(line.found, scan.end, '\n') : line.found;
+    const char* const lf = line.colon ? search::line_feed(scan.block, line.found, scan.end) : line.found;
     if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
         !scan.input_ended)
         return nullptr;
@@ -159,39 +251,21 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (const auto kind = decide(judged, marks, output); may_fail_build(kind) && fails_build(kind, rules))
+        if (const auto kind = hand_over(judged, marks, output);
+            may_fail_build(kind) && fails_build(kind, rules))
             progress.error_seen = true;
     }
     position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
     return judged_end;
 }
 
-// The start of a line that the last call left waiting starts `input`, its
-// first `searched` bytes hold no line feed, and its end is still not known.
-// The new bytes are a few, often one: fewer than a call to memchr costs.
-bool still_waiting(std::string_view input, bool input_ended, std::size_t searched)
-{
-    return searched != 0 && !input_ended && input.size() < judged_length &&
-           std::find(input.begin() + static_cast<std::ptrdiff_t>(searched), input.end(), '\n') == input.end();
-}
-
-} // namespace
-
-block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
+// The kernel, built once for each set of searches: a block whose input
+// the caller has bounded, and that is not a trickling byte.
+template <typename search>
+block_progress convert_lines(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output_span) noexcept
 {
-    input_ended = input_ended && input.size() <= max_block_size;
-    // Not substr: its range check would pull in the C++ runtime's exceptions.
-    input = {input.data(), std::min(input.size(), max_block_size)};
-    check_invariant(output_span.size() >= max_block_output(input.size()) && state.searched <= input.size());
-    // A trickling input brings a byte or a few a read: searching the whole
-    // waiting piece again each time would cost its length for every byte.
-    if (still_waiting(input, input_ended, state.searched)) {
-        state.searched = input.size();
-        return {};
-    }
     state.searched = 0;
-
     const char* const block = input.data();
     const char* const end = block + input.size();
     const char* at = block;
@@ -200,7 +274,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     // Copies: the output, written through char*, could alias `state`.
     auto position = state.position;
     auto rules = state.rules;
-    block_scan scan{end, block, input_ended};
+    block_scan scan{block, end, block, input_ended};
 
     while (at < end) {
         if (position == line_position::cut_line) {
@@ -211,7 +285,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
-        const char* const found = find_line_feed_or_colon(block, at, end);
+        const char* const found = search::line_feed_or_colon(block, at, end);
         const bool colon = found != end && *found == ':';
         const bool decided = colon || decided_without_colon(*at);
         if (found != end && !decided) {
@@ -219,7 +293,7 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             continue;
         }
         const char* const next =
-            finish_line({at, found, colon, decided}, scan, output, position, rules, progress);
+            finish_line<search>({at, found, colon, decided}, scan, output, position, rules, progress);
         if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
         at = next;
@@ -237,6 +311,135 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     progress.consumed = static_cast<std::size_t>(at - block);
     progress.produced = static_cast<std::size_t>(output.at - output_span.data());
     return progress;
+}
+
+// Each kernel with the rules inlined into it, which are a call otherwise.
+using kernel_function = block_progress(std::string_view, bool, block_state&, std::span<char>) noexcept;
+
+#ifdef PARENDIAG_SSE2
+constexpr auto baseline = block_kernel::sse2;
+[[gnu::flatten]] block_progress convert_baseline(std::string_view input, bool input_ended, block_state& state,
+                                                 std::span<char> output) noexcept
+{
+    return convert_lines<sse2_search>(input, input_ended, state, output);
+}
+#else
+constexpr auto baseline = block_kernel::plain;
+[[gnu::flatten]] block_progress convert_baseline(std::string_view input, bool input_ended, block_state& state,
+                                                 std::span<char> output) noexcept
+{
+    return convert_lines<plain_search>(input, input_ended, state, output);
+}
+#endif
+
+#ifdef PARENDIAG_AVX2
+[[gnu::flatten, PARENDIAG_AVX2_FUNCTION]] block_progress
+convert_avx2(std::string_view input, bool input_ended, block_state& state, std::span<char> output) noexcept
+{
+    return convert_lines<avx2_search>(input, input_ended, state, output);
+}
+#endif
+
+kernel_function* function_of(block_kernel kernel)
+{
+#ifdef PARENDIAG_AVX2
+    if (kernel == block_kernel::avx2)
+        return convert_avx2;
+#endif
+    check_invariant(kernel == baseline);
+    return convert_baseline;
+}
+
+// What the processor reports, which the C runtime asked it at start-up.
+block_kernel best_kernel()
+{
+#ifdef PARENDIAG_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
+        return block_kernel::avx2;
+#endif
+    return baseline;
+}
+
+#ifdef PARENDIAG_AVX2
+block_progress choose_kernel(std::string_view input, bool input_ended, block_state& state,
+                             std::span<char> output) noexcept;
+
+// The kernel that convert_block calls: at first the one that chooses it.
+// Atomic, so that two threads that call first at once choose in peace;
+// on x86 a relaxed load is a plain one.
+constinit std::atomic<kernel_function*> chosen{choose_kernel};
+
+block_progress choose_kernel(std::string_view input, bool input_ended, block_state& state,
+                             std::span<char> output) noexcept
+{
+    auto* const kernel = function_of(best_kernel());
+    chosen.store(kernel, std::memory_order_relaxed);
+    return kernel(input, input_ended, state, output);
+}
+
+kernel_function* chosen_function()
+{
+    return chosen.load(std::memory_order_relaxed);
+}
+#else
+// The one kernel, called as it is.
+constexpr kernel_function* chosen_function()
+{
+    return convert_baseline;
+}
+#endif
+
+// The start of a line that the last call left waiting starts `input`, its
+// first `searched` bytes hold no line feed, and its end is still not known.
+// The new bytes are a few, often one: fewer than a call to memchr costs.
+bool still_waiting(std::string_view input, bool input_ended, std::size_t searched)
+{
+    return searched != 0 && !input_ended && input.size() < judged_length &&
+           std::find(input.begin() + static_cast<std::ptrdiff_t>(searched), input.end(), '\n') == input.end();
+}
+
+// Bounds the input, and answers a trickling byte before a kernel is
+// called: that call costs some fifty instructions, which one byte a read
+// would pay each time.
+block_progress convert_through(kernel_function* kernel, std::string_view input, bool input_ended,
+                               block_state& state, std::span<char> output)
+{
+    input_ended = input_ended && input.size() <= max_block_size;
+    // Not substr: its range check would pull in the C++ runtime's exceptions.
+    input = {input.data(), std::min(input.size(), max_block_size)};
+    check_invariant(output.size() >= max_block_output(input.size()) && state.searched <= input.size());
+    // A trickling input brings a byte or a few a read: searching the whole
+    // waiting piece again each time would cost its length for every byte.
+    if (still_waiting(input, input_ended, state.searched)) {
+        state.searched = input.size();
+        return {};
+    }
+    return kernel(input, input_ended, state, output);
+}
+
+} // namespace
+
+bool kernel_runs(block_kernel kernel) noexcept
+{
+    return kernel == baseline || kernel == best_kernel();
+}
+
+block_kernel chosen_kernel() noexcept
+{
+    return best_kernel();
+}
+
+block_progress convert_block_with(block_kernel kernel, std::string_view input, bool input_ended,
+                                  block_state& state, std::span<char> output) noexcept
+{
+    check_invariant(kernel_runs(kernel));
+    return convert_through(function_of(kernel), input, input_ended, state, output);
+}
+
+block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
+                             std::span<char> output) noexcept
+{
+    return convert_through(chosen_function(), input, input_ended, state, output);
 }
 
 } // namespace parendiag

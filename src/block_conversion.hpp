@@ -57,4 +57,36 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept;
 
+// The kernels that a build may hold, each the same loop with searches of
+// its own: the plain loop, where the build has no SIMD; SSE2, which every
+// x86-64 processor has; and AVX2 (with BMI1 and BMI2), built beside SSE2
+// with GCC and Clang unless PARENDIAG_SSE2_ONLY is set. convert_block runs
+// the best that the processor runs, chosen at its first call.
+enum class block_kernel { plain, sse2, avx2 };
+inline constexpr block_kernel every_kernel[] = {block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
+
+constexpr std::string_view name_of(block_kernel kernel)
+{
+    switch (kernel) {
+    case block_kernel::plain:
+        return "plain loop";
+    case block_kernel::sse2:
+        return "SSE2";
+    case block_kernel::avx2:
+        return "AVX2";
+    }
+    return {};
+}
+
+// Whether this build holds `kernel` and this processor runs it.
+bool kernel_runs(block_kernel kernel) noexcept;
+
+// The kernel that convert_block runs here.
+block_kernel chosen_kernel() noexcept;
+
+// convert_block through `kernel`, which must run here: the tests and the
+// fuzzers hold the kernels to each other.
+block_progress convert_block_with(block_kernel kernel, std::string_view input, bool input_ended,
+                                  block_state& state, std::span<char> output) noexcept;
+
 } // namespace parendiag

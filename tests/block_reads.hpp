@@ -1,6 +1,6 @@
 // The conversion driven as the filter drives it: a line as the block
 // conversion hands it over, and a stream that arrives in reads of chosen
-// sizes, for the tests that hold them to the model.
+// sizes, through every kernel, for the tests that hold them to the model.
 #pragma once
 
 #include "block_conversion.hpp"
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -49,8 +50,10 @@ inline void PrintTo(const converted_stream& stream, std::ostream* os)
 }
 
 // Each read brings the next of `reads` bytes (the last size repeats), and
-// what the conversion leaves stays at the start of the block.
-inline converted_stream convert_in_reads(std::string_view input, std::initializer_list<std::size_t> reads)
+// what the conversion leaves stays at the start of the block: through
+// convert_block, or through `kernel`.
+inline converted_stream convert_in_reads_through(std::optional<block_kernel> kernel, std::string_view input,
+                                                 std::initializer_list<std::size_t> reads)
 {
     converted_stream result;
     std::string block;
@@ -63,12 +66,27 @@ inline converted_stream convert_in_reads(std::string_view input, std::initialize
             ++size;
         block.append(input.substr(0, got));
         input.remove_prefix(got);
-        const auto progress = convert_block(block, input.empty(), state, output);
+        const auto progress = kernel ? convert_block_with(*kernel, block, input.empty(), state, output)
+                                     : convert_block(block, input.empty(), state, output);
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;
         block.erase(0, progress.consumed);
     } while (!input.empty());
     return result;
+}
+
+// The same through convert_block, whose result it gives, and through each
+// other kernel that runs here, which must give the same.
+inline converted_stream convert_in_reads(std::string_view input, std::initializer_list<std::size_t> reads)
+{
+    const auto converted = convert_in_reads_through(std::nullopt, input, reads);
+    for (const auto kernel : every_kernel) {
+        if (kernel != chosen_kernel() && kernel_runs(kernel)) {
+            EXPECT_EQ(convert_in_reads_through(kernel, input, reads), converted)
+                << "the " << name_of(kernel) << " kernel, against the " << name_of(chosen_kernel()) << " one";
+        }
+    }
+    return converted;
 }
 
 } // namespace parendiag::testing

@@ -589,6 +589,19 @@ TEST(block_conversion, every_line_at_every_offset)
     }
 }
 
+// The kernel that convert_block runs, and so every table here: the best
+// that this build holds and the processor runs. The tables hold each other
+// kernel that runs to it.
+TEST(block_kernels, convert_block_runs_the_best_that_runs)
+{
+    auto best = parendiag::block_kernel::plain;
+    for (const auto kernel : parendiag::every_kernel) {
+        if (parendiag::kernel_runs(kernel))
+            best = kernel;
+    }
+    EXPECT_EQ(parendiag::chosen_kernel(), best);
+}
+
 // A stream of short lines made of the pieces that the rules look at.
 std::string random_stream(std::mt19937& random)
 {
