@@ -259,6 +259,28 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
     return judged_end;
 }
 
+struct next_line {
+    const char* at;
+    const char* found; // the first line feed or colon after `at`; nullptr for an empty line or none
+};
+
+// From the start of a line that is not empty, passes over the usual lines,
+// no colon and nothing to decide, in a loop with no call, which keeps the
+// searches' constants in registers: gives the start of the first other
+// line, and the first line feed or colon after it, or the block's end.
+template <typename search>
+next_line pass_usual_lines(const char* block, const char* at, const char* end)
+{
+    for (;;) {
+        const char* const found = search::line_feed_or_colon(block, at, end);
+        if (found == end || *found == ':' || decided_without_colon(*at))
+            return {at, found};
+        at = chunk_search::skip_run(found + 1, end, '\n'); // a log holds many empty lines, often in a row
+        if (at == end)
+            return {at, nullptr};
+    }
+}
+
 // The kernel, built once for each set of searches: a block whose input
 // the caller has bounded, and that is not a trickling byte.
 template <typename search>
@@ -285,13 +307,12 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
             at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
-        const char* const found = search::line_feed_or_colon(block, at, end);
+        const auto [line_at, found] = pass_usual_lines<search>(block, at, end);
+        at = line_at;
+        if (found == nullptr)
+            continue;
         const bool colon = found != end && *found == ':';
         const bool decided = colon || decided_without_colon(*at);
-        if (found != end && !decided) {
-            at = found + 1; // the usual line: no colon, nothing to decide
-            continue;
-        }
         const char* const next =
             finish_line<search>({at, found, colon, decided}, scan, output, position, rules, progress);
         if (next == nullptr)
