@@ -85,6 +85,9 @@ struct plain_search {
     {
         return chunk_search::find_byte(from, to, '\n');
     }
+    // How the rules tell that the first bytes of `line`, up to a colon,
+    // hold no blank; `line` lies in a block that ends at `block_end`.
+    static auto blank_test(std::string_view line, const char* /*block_end*/) { return blank_test_of(line); }
 };
 
 #ifdef PARENDIAG_SSE2
@@ -161,6 +164,26 @@ struct avx2_search {
     {
         return find_candidate<line_feed_lanes>(block, from, to);
     }
+    // The file name of most diagnostics lies in the chunk at the line's
+    // start: one compare of it.
+    static auto blank_test(std::string_view line, const char* block_end)
+    {
+        return [line, block_end](std::size_t colon) {
+            return colon < avx2_lanes::width && block_end - line.data() >= avx2_lanes::width
+                       ? blank_free(line.data(), colon)
+                       : blank_test_of(line)(colon);
+        };
+    }
+
+    // Whether the first `size` bytes of the chunk at `at` hold no blank.
+    [[PARENDIAG_AVX2_FUNCTION]] static bool blank_free(const char* at, std::size_t size)
+    {
+        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const auto blanks = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(' ')),
+                                            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\t')));
+        return _bzhi_u32(static_cast<unsigned>(_mm256_movemask_epi8(blanks)), static_cast<unsigned>(size)) ==
+               0;
+    }
 };
 #endif
 
@@ -191,13 +214,15 @@ struct output_cursor {
 };
 
 // Hands the judged start of a line to the rules; gives its verdict.
-verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output)
+template <typename blank_test>
+verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output,
+                  blank_test no_blank_before)
 {
     // Written where the line would stand once the input before it is
     // copied, which is done only if the line is rewritten.
     char* const line_out = output.at + (judged.data() - output.copied);
-    const auto line =
-        convert_line(judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)});
+    const auto line = convert_marked_line(
+        judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)}, no_blank_before);
     if (line.rewritten_size != 0) {
         // The rest of the line joins the input that the next copy takes.
         put(output.at, output.copied, judged.data());
@@ -251,7 +276,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (const auto kind = hand_over(judged, marks, output);
+        if (const auto kind = hand_over(judged, marks, output, search::blank_test(judged, scan.end));
             may_fail_build(kind) && fails_build(kind, rules))
             progress.error_seen = true;
     }

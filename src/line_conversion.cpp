@@ -625,7 +625,8 @@ constexpr auto gutter_starts = [] {
     return starts;
 }();
 
-std::size_t usual_message(std::string_view line, std::size_t colon)
+template <typename blank_test>
+std::size_t usual_message(std::string_view line, std::size_t colon, blank_test no_blank_before)
 {
     const char* text = line.data();
     // npos (an empty line's too), a colon that ends the line, or the colon
@@ -637,8 +638,7 @@ std::size_t usual_message(std::string_view line, std::size_t colon)
         gutter_starts[static_cast<unsigned char>(text[0])])
         return not_usual;
     const auto digits_end = skip_digits(line, colon + 2);
-    if (digits_end == line.size() || text[digits_end] != ':' ||
-        chunk_search::find_blank(line, slice(line, 0, colon)) != colon)
+    if (digits_end == line.size() || text[digits_end] != ':' || !no_blank_before(colon))
         return not_usual;
     return digits_end + 1;
 }
@@ -657,12 +657,19 @@ std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t 
 
 #endif
 
-} // namespace
+// The blank test of a caller that knows no more of the line than its marks.
+auto blank_test_of(std::string_view line)
+{
+    return
+        [line](std::size_t colon) { return chunk_search::find_blank(line, slice(line, 0, colon)) == colon; };
+}
 
-// Flattened: every line with a colon comes here, and the calls of the
-// rules' small steps would cost a third of what they do.
-[[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
-                                             std::span<char> out) noexcept
+// The rules, as convert_line and each kernel inline them:
+// `no_blank_before(colon)` tells whether the line's first `colon` bytes
+// hold no space or tab, which a kernel may know from its own search.
+template <typename blank_test>
+converted_line convert_marked_line(std::string_view line, line_marks marks, std::span<char> out,
+                                   [[maybe_unused]] blank_test no_blank_before)
 {
     check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
                     marks == marks_of(line));
@@ -671,7 +678,7 @@ std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t 
 #ifdef PARENDIAG_USUAL_LINES_FAST
     // A long line whose first piece holds its file and its number, up to
     // their colon, has the piece's form.
-    if (const auto message = usual_message(line, marks.first_colon);
+    if (const auto message = usual_message(line, marks.first_colon, no_blank_before);
         message != not_usual && message <= max_line_length) {
         return {usual_verdict(line, message), rewrite_usual(line, marks.first_colon, message, out), message};
     }
@@ -680,6 +687,16 @@ std::size_t rewrite_usual(std::string_view line, std::size_t colon, std::size_t 
         return convert_long_line(line, marks.first_colon, out);
     const auto whole = decide(line, marks.first_colon);
     return written(whole.kind, whole.form, out);
+}
+
+} // namespace
+
+// Flattened: every line with a colon comes here, and the calls of the
+// rules' small steps would cost a third of what they do.
+[[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
+                                             std::span<char> out) noexcept
+{
+    return convert_marked_line(line, marks, out, blank_test_of(line));
 }
 
 } // namespace parendiag

@@ -575,6 +575,15 @@ TEST(block_conversion, every_line_at_every_offset)
         "\x1b[01m\x1b[Ka.c:3:5:\x1b[m\x1b[K note: n\n",
         "In file included from a.h:2,\n",
         "src/widget.cpp:120:5: warning: unused variable\n",
+        // A blank before the first colon, which the AVX2 kernel tells from
+        // the chunk at the line's start when the colon lies in it: what
+        // follows it makes a file name, an include trace or a command.
+        "main - Copy.c:3: error: x\n",
+        "a\tb.c:12:5: warning: w\n",
+        "In file included from a.h:2:\n",
+        "ld\t-o x:3: y\n",
+        "src/a_folder_of_thirty_bytes/b c.cpp:3:1: note: n\n",
+        "src/a_folder_of_thirty_bytes/x -o y:3:1: note: n\n",
     };
     for (std::size_t offset = 0; offset <= 130; ++offset) {
         auto input = std::string(offset, 'p') + "\n";
