@@ -1,6 +1,7 @@
 // Holds the block conversion to the model of a whole stream: the same
-// bytes and the same status, however the reads that deliver it are cut.
-// The first bytes of the fuzz input choose the cuts.
+// bytes and the same status, however the reads that deliver it are cut,
+// and its output through a second conversion to itself. The first bytes
+// of the fuzz input choose the cuts.
 #include "block_conversion.hpp"
 #include "fuzz_support.hpp"
 #include "model.hpp"
@@ -15,23 +16,19 @@ namespace {
 
 constexpr std::size_t cut_bytes = 8;
 
-} // namespace
+struct converted {
+    std::string output;
+    bool error_seen = false;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// A block as the program's reader keeps it: what the last conversion
+// left, then what the next read gave.
+converted convert_in_reads(std::string_view cuts, std::string_view rest)
 {
     using parendiag::fuzz::require;
-    if (size < cut_bytes)
-        return -1;
-    const std::string_view cuts{reinterpret_cast<const char*>(data), cut_bytes};
-    std::string_view rest{reinterpret_cast<const char*>(data) + cut_bytes, size - cut_bytes};
-    const auto expected = parendiag::model::convert_stream(rest);
-
-    // A block as the program's reader keeps it: what the last conversion
-    // left, then what the next read gave.
     std::string block;
     std::vector<char> output(parendiag::max_block_output(parendiag::max_block_size));
-    std::string actual;
-    bool error_seen = false;
+    converted result;
     parendiag::block_state state;
     for (std::size_t read = 0;; ++read) {
         const auto wanted =
@@ -42,15 +39,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool ended = rest.empty();
         const auto progress = parendiag::convert_block(block, ended, state, output);
         require(progress.consumed <= block.size() && progress.produced <= output.size());
-        actual.append(output.data(), progress.produced);
-        error_seen = error_seen || progress.error_seen;
+        result.output.append(output.data(), progress.produced);
+        result.error_seen = result.error_seen || progress.error_seen;
         block.erase(0, progress.consumed);
         // Only the start of a line whose judged start is not complete waits.
         require(ended ? block.empty() : block.size() < parendiag::judged_length);
         if (ended)
-            break;
+            return result;
     }
-    require(actual == expected.output, parendiag::fuzz::output_differs);
-    require(error_seen == expected.error, parendiag::fuzz::verdict_differs);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using parendiag::fuzz::require;
+    if (size < cut_bytes)
+        return -1;
+    const std::string_view cuts{reinterpret_cast<const char*>(data), cut_bytes};
+    const std::string_view rest{reinterpret_cast<const char*>(data) + cut_bytes, size - cut_bytes};
+    const auto expected = parendiag::model::convert_stream(rest);
+    const auto actual = convert_in_reads(cuts, rest);
+    require(actual.output == expected.output, parendiag::fuzz::output_differs);
+    require(actual.error_seen == expected.error, parendiag::fuzz::verdict_differs);
+
+    // A second filter over the output changes nothing.
+    if (parendiag::model::filters_again_the_same(rest, actual.output)) {
+        const auto again = convert_in_reads(cuts, actual.output);
+        require(again.output == actual.output, parendiag::fuzz::output_differs);
+        require(again.error_seen == actual.error_seen, parendiag::fuzz::verdict_differs);
+    }
     return 0;
 }

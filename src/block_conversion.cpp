@@ -142,7 +142,7 @@ struct line_start {
 // its judged start begins, or nullptr when its end, or the rest of its
 // judged start, is in input not read yet.
 const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
-                        line_position& position, block_progress& progress)
+                        line_position& position, rules_state& rules, block_progress& progress)
 {
     const char* const lf = line.colon ? chunk_search::find_byte(line.found, scan.end, '\n') : line.found;
     if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
@@ -159,7 +159,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (decide(judged, marks, output) == verdict::error)
+        if (fails_build(decide(judged, marks, output), rules))
             progress.error_seen = true;
     }
     position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
@@ -197,8 +197,9 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
     const char* at = block;
     output_cursor output{output_span.data(), output_span.data() + output_span.size(), block};
     block_progress progress;
-    // A copy: the output, written through char*, could alias `state`.
+    // Copies: the output, written through char*, could alias `state`.
     auto position = state.position;
+    auto rules = state.rules;
     block_scan scan{end, block, input_ended};
 
     while (at < end) {
@@ -217,13 +218,18 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
             at = found + 1; // the usual line: no colon, nothing to decide
             continue;
         }
-        const char* const next = finish_line({at, found, colon, decided}, scan, output, position, progress);
+        const char* const next =
+            finish_line({at, found, colon, decided}, scan, output, position, rules, progress);
         if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
         at = next;
     }
 
+    // Only the last call sees the input end: all of it is consumed.
+    if (input_ended && fails_build_at_end(rules))
+        progress.error_seen = true;
     state.position = position;
+    state.rules = rules;
     // Only a line that waits for its end stops the loop short of the end,
     // and what it has of it holds no line feed.
     state.searched = static_cast<std::size_t>(end - at);

@@ -26,12 +26,14 @@ struct block_state {
     // line feed: the start of a line whose end was not known yet. While it
     // is still not known, only the bytes that come after them are searched.
     std::size_t searched = 0;
+    // What the rules carry from line to line, which the kernel only keeps.
+    rules_state rules;
 };
 
 struct block_progress {
     std::size_t consumed = 0; // input bytes handled; the rest must come again
     std::size_t produced = 0; // output bytes written
-    bool error_seen = false;  // a line was judged an error
+    bool error_seen = false;  // a line was judged an error, or the input ended on a failed build
 };
 
 // The most output that `input_size` bytes can give. A rewritten piece with

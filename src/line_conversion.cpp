@@ -1,6 +1,7 @@
 #include "line_conversion.hpp"
 
 #include "chunk_search.hpp"
+#include "escape_sequences.hpp"
 #include "invariant.hpp"
 
 #include <algorithm>
@@ -35,6 +36,13 @@ std::size_t skip(std::string_view text, std::size_t at, char c)
     return at;
 }
 
+std::size_t skip_blanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && chunk_search::is_blank(text[at]))
+        ++at;
+    return at;
+}
+
 std::size_t skip_digits(std::string_view text, std::size_t at)
 {
     while (at < text.size() && is_digit(text[at]))
@@ -42,14 +50,27 @@ std::size_t skip_digits(std::string_view text, std::size_t at)
     return at;
 }
 
+constexpr bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A marker written in lower case matches its letters in either case.
+enum class letter_case { as_written, any };
+
+constexpr char folded(char c, letter_case cases)
+{
+    return cases == letter_case::any && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Byte by byte, not by memcmp: the first byte or two tell most text from
 // a marker, sooner than a call could.
-bool begins_with(std::string_view text, std::string_view marker)
+bool begins_with(std::string_view text, std::string_view marker, letter_case cases = letter_case::as_written)
 {
     if (text.size() < marker.size())
         return false;
     for (std::size_t i = 0; i < marker.size(); ++i) {
-        if (text[i] != marker[i])
+        if (folded(text[i], cases) != marker[i])
             return false;
     }
     return true;
@@ -65,18 +86,22 @@ bool begins_with_any(std::string_view text, const std::array<std::string_view, c
 // A search for one marker, whose tables the compiler builds from the
 // marker itself. A short text (a file name) is searched by shifts, a few
 // steps and no call; a long one (a template's message) by the marker's
-// first byte that is not a space, which memchr finds a vector at a time.
-// A space would not do: it is the commonest byte of a log, and a run of
+// key byte, which memchr finds a vector at a time: its first byte that is
+// not a space, or in any letter case neither a space nor a letter. A
+// space would not do: it is the commonest byte of a log, and a run of
 // them (an indent) would stop the search at each one.
 class marker_search {
 public:
-    explicit constexpr marker_search(std::string_view marker)
-            : marker_{marker}, key_{marker.find_first_not_of(' ')}
+    constexpr marker_search(std::string_view marker, letter_case cases)
+            : marker_{marker}, cases_{cases}, key_{key_of(marker, cases)}
     {
         shifts_.fill(static_cast<unsigned char>(marker.size()));
-        for (std::size_t i = 0; i + 1 < marker.size(); ++i)
-            shifts_[static_cast<unsigned char>(marker[i])] =
-                static_cast<unsigned char>(marker.size() - 1 - i);
+        for (std::size_t i = 0; i + 1 < marker.size(); ++i) {
+            const auto shift = static_cast<unsigned char>(marker.size() - 1 - i);
+            shifts_[static_cast<unsigned char>(marker[i])] = shift;
+            if (cases == letter_case::any && marker[i] >= 'a' && marker[i] <= 'z')
+                shifts_[static_cast<unsigned char>(marker[i] - 'a' + 'A')] = shift;
+        }
     }
 
     bool found_in(std::string_view text) const
@@ -87,12 +112,21 @@ public:
 private:
     static constexpr std::size_t long_text = 64;
 
+    static constexpr std::size_t key_of(std::string_view marker, letter_case cases)
+    {
+        for (std::size_t i = 0; i < marker.size(); ++i) {
+            if (marker[i] != ' ' && (cases == letter_case::as_written || !is_ascii_letter(marker[i])))
+                return i;
+        }
+        return npos;
+    }
+
     bool found_by_shifts(std::string_view text) const
     {
         const auto last = marker_.size() - 1;
         for (std::size_t at = 0; at + last < text.size();) {
             const char end = text[at + last];
-            if (end == marker_[last] && begins_with(rest_of(text, at), marker_))
+            if (folded(end, cases_) == marker_[last] && begins_with(rest_of(text, at), marker_, cases_))
                 return true;
             at += shifts_[static_cast<unsigned char>(end)];
         }
@@ -107,7 +141,7 @@ private:
             if (hit == end)
                 return false;
             const auto start = static_cast<std::size_t>(hit - text.data()) - key_;
-            if (begins_with(rest_of(text, start), marker_))
+            if (begins_with(rest_of(text, start), marker_, cases_))
                 return true;
             from = start + key_ + 1;
         }
@@ -115,18 +149,14 @@ private:
     }
 
     std::string_view marker_;
-    std::size_t key_; // where the first byte that is not a space stands
+    letter_case cases_;
+    std::size_t key_; // where the key byte stands
     std::array<unsigned char, 256> shifts_{};
 };
 
 static_assert(include_marker.size() < 256 && warning_marker.size() < 256, "a shift is a byte");
-constexpr marker_search include_search{include_marker};
-constexpr marker_search warning_search{warning_marker};
-
-constexpr bool is_ascii_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+constexpr marker_search include_search{include_marker, letter_case::as_written};
+constexpr marker_search warning_search{warning_marker, letter_case::any};
 
 // "C:\src\a.c" and "c:/src/a.c": the colon after a lone drive letter is
 // part of the file name, not the end of a field.
@@ -182,16 +212,34 @@ std::string_view after_column(std::string_view message)
     return rest_of(message, at);
 }
 
+// The end of a line: its line feed, with the carriage return of a line
+// written on Windows, or the end of the input.
+bool is_line_end(std::string_view rest)
+{
+    return rest.empty() || (rest.size() == 1 && rest[0] == '\n') ||
+           (rest.size() == 2 && rest[0] == '\r' && rest[1] == '\n');
+}
+
+using chunk_search::is_blank;
+
+// Blanks alone up to the line's end.
+bool is_empty_text(std::string_view text)
+{
+    return is_line_end(rest_of(text, skip_blanks(text, 0)));
+}
+
 // Searching the message alone is searching the whole rewritten line:
 // "warning:" cannot match elsewhere, since no other part holds a colon but
 // the one after ")".
 verdict classify(std::string_view message)
 {
     const auto text = after_column(message);
+    if (is_empty_text(text))
+        return verdict::location;
     if (begins_with_any(text, error_markers))
         return verdict::error;
     // Most warnings begin with the marker: no search.
-    if (begins_with(text, warning_marker) || warning_search.found_in(message))
+    if (begins_with(text, warning_marker, letter_case::any) || warning_search.found_in(message))
         return verdict::warning;
     return begins_with_any(text, note_markers) ? verdict::note : verdict::error;
 }
@@ -222,8 +270,6 @@ std::size_t rewrite(std::string_view file, const line_number& number, std::span<
         *end++ = c;
     return static_cast<std::size_t>(end - out.data());
 }
-
-using chunk_search::is_blank;
 
 // A program's name holds no blank, so "a.c: In function" or a sentence
 // with a colon in it is never taken for one.
@@ -323,21 +369,54 @@ struct decision {
     std::size_t file_colon = npos; // the colon that ends the first field; npos for none
 };
 
-// Most lines begin with a byte that begins no build tool's error line.
-constexpr auto line_marker_starts =
-    first_bytes_of(tool_error_line_markers, [](std::string_view) { return true; });
-
-bool is_tool_error_line(std::string_view line)
+// "Fail:", blanks, and a count other than 0, alone on its line: Meson's
+// summary of a run in which tests failed, all that a silent test may leave
+// in the log. "Fail: 1 of 3" is some test's own text.
+bool is_failed_test_count(std::string_view line)
 {
-    return !line.empty() && line_marker_starts[static_cast<unsigned char>(line[0])] &&
-           begins_with_any(line, tool_error_line_markers);
+    const auto marker = std::find_if(test_summary_markers.begin(), test_summary_markers.end(),
+                                     [line](std::string_view m) { return begins_with(line, m); });
+    if (marker == test_summary_markers.end())
+        return false;
+    auto at = marker->size();
+    const auto count = skip_blanks(line, at);
+    at = skip_digits(line, count);
+    const bool counted = count != marker->size() && at != count &&
+                         std::any_of(line.data() + count, line.data() + at, [](char c) { return c != '0'; });
+    return counted && is_empty_text(rest_of(line, at));
+}
+
+// The markers that a line begins with when its start alone tells what it is.
+constexpr auto line_marker_starts = [] {
+    const auto any = [](std::string_view) { return true; };
+    auto starts = first_bytes_of(tool_error_line_markers, any);
+    for (const auto& more :
+         {first_bytes_of(test_summary_markers, any), first_bytes_of(error_kind_markers, any),
+          first_bytes_of(warning_kind_markers, any)}) {
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            starts[i] = starts[i] || more[i];
+    }
+    return starts;
+}();
+
+// What a line that is no diagnostic tells by its start: a build tool's
+// error line, or the kind of the locations that wait for one.
+verdict verdict_of_start(std::string_view line)
+{
+    if (line.empty() || !line_marker_starts[static_cast<unsigned char>(line[0])])
+        return verdict::none;
+    if (begins_with_any(line, tool_error_line_markers) || is_failed_test_count(line))
+        return verdict::error;
+    if (begins_with_any(line, error_kind_markers))
+        return verdict::error_kind;
+    return begins_with_any(line, warning_kind_markers) ? verdict::warning_kind : verdict::none;
 }
 
 // A diagnostic is an error, a warning or a note; any other line is
 // nothing, or a program's own error line, which the user's code is not:
 // the gutter of a quoted line is blanks, so its first field names no
 // program, and it begins with no tool error line marker.
-decision decide(std::string_view line, std::size_t first_colon)
+decision decide_as_read(std::string_view line, std::size_t first_colon)
 {
     const auto file = first_field_of(line, first_colon);
     if (file.colon != npos) {
@@ -346,7 +425,51 @@ decision decide(std::string_view line, std::size_t first_colon)
         if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
             return {verdict::error, std::nullopt, file.colon};
     }
-    return {is_tool_error_line(line) ? verdict::error : verdict::none, std::nullopt, file.colon};
+    return {verdict_of_start(line), std::nullopt, file.colon};
+}
+
+// This filter's own line, "a.c(12): 5: warning: x" of "a.c:12:5: warning:
+// x": where its "(" stands, or npos. After "): " the message that followed
+// the colon, which begins with anything but a letter: a letter begins the
+// message of a tool that writes this form itself ("a.c(3): warning C4996:
+// x"), which is not a rewritten line.
+std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
+{
+    const auto colon = starts_with_drive(line) ? line.find(':', 2) : first_colon;
+    if (colon == npos || colon < 4 || line[colon - 1] != ')' || colon + 1 == line.size() ||
+        line[colon + 1] != ' ' || (colon + 2 < line.size() && is_ascii_letter(line[colon + 2])))
+        return npos;
+    auto digits = colon - 1;
+    while (digits > 0 && is_digit(line[digits - 1]))
+        --digits;
+    return digits != colon - 1 && digits >= 2 && line[digits - 1] == '(' ? digits - 1 : npos;
+}
+
+// An own line is judged as the line that it was made from: "file:12:" and
+// what follows "): ". Rare: kept out of the way.
+[[gnu::noinline]] verdict judged_as_made(std::string_view line, std::size_t parenthesis)
+{
+    std::array<char, judged_length>
+        room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    check_invariant(line.size() <= room.size());
+    const auto colon = line.find(':', parenthesis);
+    std::memcpy(room.data(), line.data(), colon - 1);
+    room[parenthesis] = ':';
+    room[colon - 1] = ':';
+    const auto rest = colon + 2;
+    std::memcpy(room.data() + colon, line.data() + rest, line.size() - rest);
+    const std::string_view made{room.data(), line.size() - 2};
+    return decide_as_read(made, parenthesis).kind;
+}
+
+// A line this filter wrote is left as it is: a second filter, over the
+// output of a first (make's pipe over steps run by the launcher), changes
+// nothing.
+decision decide(std::string_view line, std::size_t first_colon)
+{
+    if (const auto parenthesis = own_line_parenthesis(line, first_colon); parenthesis != npos)
+        return {judged_as_made(line, parenthesis), std::nullopt, npos};
+    return decide_as_read(line, first_colon);
 }
 
 converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
@@ -379,91 +502,6 @@ std::string_view first_piece(std::string_view line)
     return written(whole.kind, decide(piece, first_colon < piece.size() ? first_colon : npos).form, out);
 }
 
-// The length of the escape sequence that the escape at `at` begins; 0
-// when it begins none, and is an ordinary byte. A control sequence: "[",
-// parameter bytes, intermediate bytes and a final byte ("\x1b[01;31m",
-// "\x1b[K"); or an operating system command, "]" up to a BEL or to an
-// escape and "\" (gcc's links to its documentation).
-std::size_t escape_length(std::string_view line, std::size_t at)
-{
-    const auto in = [&line](std::size_t i, char low, char high) {
-        return i < line.size() && line[i] >= low && line[i] <= high;
-    };
-    auto end = at + 2;
-    if (in(at + 1, '[', '[')) {
-        while (in(end, 0x30, 0x3f))
-            ++end;
-        while (in(end, 0x20, 0x2f))
-            ++end;
-        return in(end, 0x40, 0x7e) ? end + 1 - at : 0;
-    }
-    if (in(at + 1, ']', ']')) {
-        for (; end < line.size(); ++end) {
-            if (line[end] == '\a')
-                return end + 1 - at;
-            if (line[end] == escape && in(end + 1, '\\', '\\'))
-                return end + 2 - at;
-        }
-    }
-    return 0;
-}
-
-// Where the next escape from `at` stands, or the line's end.
-std::size_t next_escape(std::string_view line, std::size_t at)
-{
-    const auto* const end = line.data() + line.size();
-    return static_cast<std::size_t>(chunk_search::find_byte(line.data() + at, end, escape) - line.data());
-}
-
-// The line's text without its escape sequences, in `room`: the text
-// between two escapes in one copy.
-std::string_view without_escapes(std::string_view line, std::span<char> room)
-{
-    check_invariant(room.size() >= line.size());
-    std::size_t size = 0;
-    for (std::size_t at = 0; at < line.size();) {
-        const auto text_end = next_escape(line, at);
-        std::memcpy(room.data() + size, line.data() + at, text_end - at);
-        size += text_end - at;
-        if (text_end == line.size())
-            break;
-        const auto length = escape_length(line, text_end);
-        // An escape that begins no sequence is text.
-        if (length == 0)
-            room[size++] = escape;
-        at = text_end + std::max<std::size_t>(length, 1);
-    }
-    return {room.data(), size};
-}
-
-// Copies to `out` the escape sequences of `line` that stand before the
-// byte of its text at `text_offset`, in their order; gives where that byte
-// stands in the line, or the line's end.
-std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& out)
-{
-    std::size_t text = 0;
-    for (std::size_t at = 0; at < line.size();) {
-        const auto text_end = next_escape(line, at);
-        if (text_offset - text < text_end - at)
-            return at + (text_offset - text);
-        text += text_end - at;
-        if (text_end == line.size())
-            return line.size();
-        const auto length = escape_length(line, text_end);
-        if (length == 0) {
-            // An escape that begins no sequence is text.
-            if (text == text_offset)
-                return text_end;
-            ++text;
-            at = text_end + 1;
-            continue;
-        }
-        out = append(out, slice(line, text_end, text_end + length));
-        at = text_end + length;
-    }
-    return line.size();
-}
-
 // A coloured line, with forced colour on: judged as its text, and its first
 // piece rewritten as its text is, with the escapes that stood before the
 // message put after the new beginning, so that the line begins with its
@@ -493,18 +531,24 @@ std::size_t move_escapes(std::string_view line, std::size_t text_offset, char*& 
 #define PARENDIAG_USUAL_LINES_FAST
 
 // A marker of at most a word's bytes, as the word that a text beginning
-// with it holds in its first marker.size() bytes.
+// with it holds in its first marker.size() bytes. In any letter case, the
+// bit that tells a capital letter is set in the text's word before the
+// compare, where the marker has a letter.
 struct marker_word {
     std::uint64_t bits;
     std::uint64_t mask;
+    std::uint64_t folds;
 };
 
-constexpr marker_word word_of(std::string_view marker)
+constexpr marker_word word_of(std::string_view marker, letter_case cases = letter_case::as_written)
 {
-    marker_word word{0, 0};
+    constexpr unsigned char case_bit = 'a' - 'A';
+    marker_word word{0, 0, 0};
     for (std::size_t i = 0; i < marker.size(); ++i) {
         word.bits |= std::uint64_t{static_cast<unsigned char>(marker[i])} << (8 * i);
         word.mask |= std::uint64_t{0xff} << (8 * i);
+        if (cases == letter_case::any && marker[i] >= 'a' && marker[i] <= 'z')
+            word.folds |= std::uint64_t{case_bit} << (8 * i);
     }
     return word;
 }
@@ -516,10 +560,10 @@ bool word_begins_with(std::string_view line, std::size_t at, marker_word marker)
     std::memcpy(&word, line.data() + at, sizeof word);
     if constexpr (std::endian::native == std::endian::big)
         word = __builtin_bswap64(word);
-    return (word & marker.mask) == marker.bits;
+    return ((word | marker.folds) & marker.mask) == marker.bits;
 }
 
-constexpr auto warning_word = word_of(warning_marker);
+constexpr auto warning_word = word_of(warning_marker, letter_case::any);
 constexpr auto error_word = word_of(error_markers[0]);
 constexpr auto note_word = word_of(note_markers[0]);
 static_assert(warning_marker.size() <= 8 && error_markers[0].size() <= 8 && note_markers[0].size() <= 8,

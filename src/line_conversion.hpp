@@ -1,5 +1,7 @@
 #pragma once
 
+#include "escape_sequences.hpp"
+
 #include <array>
 #include <cstddef>
 #include <span>
@@ -33,7 +35,8 @@ constexpr auto marker_list(Markers... markers)
 // Include traces ("In file included from a.h:3:") have the colon form, but
 // their file field holds this, and they are not rewritten.
 inline constexpr std::string_view include_marker = " from ";
-// Anywhere in a message: a warning.
+// Anywhere in a message, in any letter case: a warning ("Warning:" of the
+// GNU assembler and gfortran, "WARNING:" of Meson). Written in lower case.
 inline constexpr std::string_view warning_marker = "warning:";
 // What a message begins with, after its column, when it is an error
 // whatever it goes on to quote ("error: #error see warning: below").
@@ -55,11 +58,15 @@ inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:",
 // leaves in the log.
 inline constexpr auto tool_error_line_markers = marker_list(
     "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest");
-
-// The byte that begins the escape sequences a compiler colours its output
-// with. They count as nothing when a line is judged: a coloured line is
-// judged, and rewritten, as the same line without them.
-inline constexpr char escape = '\x1b';
+// What the lines of Meson's test summary that count failed tests begin
+// with: a failure when blanks and a count other than 0 follow, and
+// nothing else.
+inline constexpr auto test_summary_markers = marker_list("Fail:", "Unexpected Pass:", "Timeout:");
+// gfortran prints a diagnostic's location on a line of its own, with no
+// message ("w.f90:7:6:"), then the quoted source, then a line that tells
+// its kind, beginning with one of these.
+inline constexpr auto error_kind_markers = marker_list("Error:", "Fatal Error:");
+inline constexpr auto warning_kind_markers = marker_list("Warning:");
 
 // The first bytes of those `markers` that `taken` takes, a flag a byte.
 template <std::size_t count, typename Taken>
@@ -107,8 +114,44 @@ bool is_quoted_source(std::string_view line) noexcept;
 bool is_line_number(std::string_view field) noexcept;
 
 // What a line tells of the build. A note is context for a warning or an
-// error; an error fails the build.
-enum class verdict { none, note, warning, error };
+// error; an error fails the build. A location has no message, and waits
+// for the line that tells its kind: error_kind or warning_kind.
+enum class verdict { none, note, warning, error, location, error_kind, warning_kind };
+
+// What the rules carry from one line to the next, across blocks and reads.
+struct rules_state {
+    bool location_waiting = false; // a location has had no kind line yet
+};
+
+// Takes in the verdict of the next line; true when the build has failed
+// with it: an error, or the error kind of the locations that waited.
+constexpr bool fails_build(verdict kind, rules_state& state)
+{
+    switch (kind) {
+    case verdict::error:
+        return true;
+    case verdict::location:
+        state.location_waiting = true;
+        return false;
+    case verdict::error_kind:
+    case verdict::warning_kind: {
+        const bool waited = state.location_waiting;
+        state.location_waiting = false;
+        return waited && kind == verdict::error_kind;
+    }
+    default:
+        return false;
+    }
+}
+
+// At the end of the input: a location that still waits is an error, as
+// any diagnostic is that says nothing of its kind.
+constexpr bool fails_build_at_end(rules_state& state)
+{
+    const bool waited = state.location_waiting;
+    state.location_waiting = false;
+    return waited;
+}
 
 // A rewritten line is a new beginning, "file(line): ", followed by the
 // rest of the line as it was read, from `kept_from` on: the message, and

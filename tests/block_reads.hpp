@@ -6,9 +6,12 @@
 #include "block_conversion.hpp"
 #include "line_conversion.hpp"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,11 @@ struct converted_stream {
 
     bool operator==(const converted_stream&) const = default;
 };
+
+inline void PrintTo(const converted_stream& stream, std::ostream* os)
+{
+    *os << (stream.error_seen ? "error, " : "no error, ") << ::testing::PrintToString(stream.output);
+}
 
 // Each read brings the next of `reads` bytes (the last size repeats), and
 // what the conversion leaves stays at the start of the block.

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,9 @@ constexpr auto error = verdict::error;
 constexpr auto warning = verdict::warning;
 constexpr auto note = verdict::note;
 constexpr auto unchanged = verdict::none;
+constexpr auto location = verdict::location;
+constexpr auto error_kind = verdict::error_kind;
+constexpr auto warning_kind = verdict::warning_kind;
 // A program's own error line: written as read, and an error.
 constexpr auto tool_error = verdict::error;
 
@@ -45,19 +52,28 @@ const row rows[] = {
     {"space_after_colon", "a.c:12: parse error\n", "a.c(12):  parse error\n", error},
     {"no_space_after_colon", "a.c:12:parse error\n", "a.c(12): parse error\n", error},
     {"warning", "a.c:3: warning: empty body\n", "a.c(3):  warning: empty body\n", warning},
-    {"capital_warning_is_error", "a.c:3: Warning: empty body\n", "a.c(3):  Warning: empty body\n", error},
+    {"capital_warning", "a.c:3: Warning: empty body\n", "a.c(3):  Warning: empty body\n", warning},
+    {"upper_case_warning", "meson.build:3: WARNING: x\n", "meson.build(3):  WARNING: x\n", warning},
+    {"mixed_case_warning", "a.c:3: WaRnInG: x\n", "a.c(3):  WaRnInG: x\n", warning},
+    {"assembler_warning", "a.c:1: Warning: check this\n", "a.c(1):  Warning: check this\n", warning},
+    {"capital_warning_after_column", "w.f90:7:6: Warning: Possible change of value\n",
+     "w.f90(7): 6: Warning: Possible change of value\n", warning},
+    {"capital_warning_later_in_message", "a.c:3: see WARNING: below\n", "a.c(3):  see WARNING: below\n",
+     warning},
+    {"capital_warning_without_colon_is_error", "a.c:3: Warning x\n", "a.c(3):  Warning x\n", error},
+    {"control_byte_is_no_colon", "a.c:3: warning\x1a x\n", "a.c(3):  warning\x1a x\n", error},
     {"warning_anywhere_in_message", "a.c:3: error near warning: x\n", "a.c(3):  error near warning: x\n",
      warning},
     {"warning_as_file_name", "warning:12:x\n", "warning(12): x\n", error},
     {"column_stays_in_message", "a.c:12:34: error: x\n", "a.c(12): 34: error: x\n", error},
     {"message_keeps_leading_colon", "a.c:12:: x\n", "a.c(12): : x\n", error},
-    {"empty_message", "a.c:12:\n", "a.c(12): \n", error},
+    {"empty_message", "a.c:12:\n", "a.c(12): \n", location},
     {"text_after_number", "a.c:12 text\n", "", unchanged},
     {"text_after_number_crlf", "a.c:12 x\r\n", "", unchanged},
     {"text_after_number_last_line", "a.c:12 x", "", unchanged},
     {"text_after_number_lone_cr", "a.c:12 x\r", "", unchanged},
     {"space_then_line_feed_after_number", "a.c:12 \n", "", unchanged},
-    {"spaces_after_number_last_line", "a.c:12  ", "a.c(12): ", error},
+    {"spaces_after_number_last_line", "a.c:12  ", "a.c(12): ", location},
     {"space_between_number_and_colon", "a.c:12 :x\n", "a.c(12): x\n", error},
     {"text_before_the_colon_after_number", "a.c:12 x:y\n", "", unchanged},
     {"test_throughput", "Read : 8 MiB ==> 45.55%\n", "", unchanged},
@@ -76,8 +92,8 @@ const row rows[] = {
     {"leading_zeros_kept", "a.c:007:x\n", "a.c(007): x\n", error},
     {"from_in_message", "a.c:3: x from y\n", "a.c(3):  x from y\n", error},
     {"from_without_leading_space", "old from.c:3:x\n", "old from.c(3): x\n", error},
-    {"from_at_start", "from c.c:9:\n", "from c.c(9): \n", error},
-    {"longest_rewrite", longest_line, longest_rewrite, error},
+    {"from_at_start", "from c.c:9:\n", "from c.c(9): \n", location},
+    {"longest_rewrite", longest_line, longest_rewrite, location},
     {"nul_is_ordinary", "a.c:12:x\0yz\n"sv, "a.c(12): x\0yz\n"sv, error},
     {"nul_in_file_field", "a\0.c:12:x\n"sv, "a\0.c(12): x\n"sv, error},
     {"nul_in_number_field", "a.c:1\0002:x\n"sv, "", unchanged},
@@ -225,7 +241,7 @@ const row rows[] = {
      tool_error},
     {"escape_inside_line_number", "a.c:1\x1b[m2: x\n", "a.c(12): \x1b[m x\n", error},
     {"escape_after_message_colon", "a.c:3:\x1b[mx\n", "a.c(3): \x1b[mx\n", error},
-    {"escape_closing_the_line", "a.c:3\x1b[m", "a.c(3): \x1b[m", error},
+    {"escape_closing_the_line", "a.c:3\x1b[m", "a.c(3): \x1b[m", location},
     {"escape_hiding_text_after_number", "a.c:3\x1b[m x\n", "", unchanged},
     {"osc_link_in_message",
      "a.c:3:5: warning: unused "
@@ -257,6 +273,60 @@ const row rows[] = {
     {"coloured_ctest_errors", "\x1b[1mErrors while running CTest\x1b[0m\n", "", tool_error},
     {"coloured_echoed_command", "\x1b[32mgcc -o x a.c:3: y\x1b[0m\n", "", unchanged},
     {"escape_hiding_a_marker", "a.c:3: warn\x1b[1ming: x\n", "a.c(3):  warn\x1b[1ming: x\n", warning},
+    // gfortran's location, which waits for the line that tells its kind.
+    {"location_with_column", "w.f90:7:6:\n", "w.f90(7): 6:\n", location},
+    {"location_without_column", "w.f90:7:\n", "w.f90(7): \n", location},
+    {"location_with_blanks", "w.f90:7:6: \t \n", "w.f90(7): 6: \t \n", location},
+    {"location_crlf", "w.f90:7:6:\r\n", "w.f90(7): 6:\r\n", location},
+    {"location_last_line", "w.f90:7:6:", "w.f90(7): 6:", location},
+    {"coloured_location", "\x1b[01m\x1b[Kw.f90:7:6:\x1b[m\x1b[K\n",
+     "w.f90(7): \x1b[01m\x1b[K6:\x1b[m\x1b[K\n", location},
+    {"column_then_text_is_no_location", "w.f90:7:6: x\n", "w.f90(7): 6: x\n", error},
+    {"lone_cr_is_text", "w.f90:7:6:\rx\n", "w.f90(7): 6:\rx\n", error},
+    {"error_kind", "Error: Symbol 'x' at (1) has no IMPLICIT type\n", "", error_kind},
+    {"fatal_error_kind", "Fatal Error: Cannot open module file 'm.mod' for reading\n", "", error_kind},
+    {"warning_kind", "Warning: Possible change of value at (1) [-Wconversion]\n", "", warning_kind},
+    {"coloured_warning_kind", "\x1b[01;35m\x1b[KWarning:\x1b[m\x1b[K Nonconforming tab character\n", "",
+     warning_kind},
+    {"indented_error_is_no_kind", " Error: x\n", "", unchanged},
+    {"upper_case_is_no_kind", "WARNING: x\n", "", unchanged},
+    {"kind_without_colon", "Error while reading\n", "", unchanged},
+    // Meson's test summary.
+    {"meson_failed", "Fail:               1\n", "", tool_error},
+    {"meson_failed_padded", "Fail:               12   \n", "", tool_error},
+    {"meson_unexpected_pass", "Unexpected Pass:    1\n", "", tool_error},
+    {"meson_timeout", "Timeout:            1   \n", "", tool_error},
+    {"meson_failed_tab", "Fail:\t1\n", "", tool_error},
+    {"meson_none_failed", "Fail:               0   \n", "", unchanged},
+    {"meson_zeros", "Fail:               00\n", "", unchanged},
+    {"meson_ten", "Fail:               10\n", "", tool_error},
+    {"meson_text_after_count", "Fail: 1 of 3\n", "", unchanged},
+    {"meson_no_blank", "Fail:1\n", "", unchanged},
+    {"meson_no_count", "Fail:   \n", "", unchanged},
+    {"meson_expected_fail", "Expected Fail:      1\n", "", unchanged},
+    {"meson_test_line", "4/8 CapRTL_explicit   FAIL   0.36s   exit status 1\n", "", unchanged},
+    // The filter's own output, left as it is and judged as what it was made of.
+    {"own_warning", "a.c(3):  warning: x\n", "", warning},
+    {"own_with_column", "greet.c(10): 9: warning: unused\n", "", warning},
+    {"own_error", "a.c(12): 34: error: x\n", "", error},
+    {"own_note", "a.c(3): 5: note: here\n", "", note},
+    {"own_colon", "a.c(12): : x\n", "", error},
+    {"own_location", "w.f90(7): 6:\n", "", location},
+    {"own_empty_message", "a.c(12): \n", "", location},
+    {"own_last_line", "a.c(12): ", "", location},
+    {"own_quote", "a.c(3): 'x' is unused\n", "", error},
+    {"own_drive", "C:\\src\\a.c(12):  error: x\n", "", error},
+    {"own_parenthesis_in_file_name", "x(1)(2): 3: e\n", "", error},
+    {"own_coloured", "a.c(3): \x1b[01m\x1b[K56:\x1b[m\x1b[K \x1b[01;35m\x1b[Kwarning: x\n", "", warning},
+    {"own_include_trace", "In file included from a.h(3): \n", "", unchanged},
+    {"own_echoed_command", "gcc -o x(3): y\n", "", unchanged},
+    {"msvc_warning", "a.c(3): warning C4996: x\n", "", unchanged},
+    // A program's own error line still, as its name holds no blank.
+    {"nvcc_error", "a.cu(3): error: x\n", "", tool_error},
+    {"own_without_space", "a.c(12):x\n", "", unchanged},
+    {"own_without_file", "(12): x\n", "", unchanged},
+    {"own_without_number", "a.c(): x\n", "", unchanged},
+    {"own_letter_in_number", "a.c(1x): : x\n", "", unchanged},
     {"only_colons", ":::\n", "", unchanged},
     {"colons_past_a_chunk", "::::::::::::::::::::::::::::::::::::::::a.c:3: x\n", "a.c(3):  x\n", error},
     {"colons_past_a_chunk_alone", "::::::::::::::::::::::::::::::::::::::::\n", "", unchanged},
@@ -264,6 +334,13 @@ const row rows[] = {
     {"no_colon", "a line without any colon\n", "", unchanged},
     {"only_file_field", "a.c:", "", unchanged},
 };
+
+// A stream of the one line fails: an error, or a location that nothing
+// tells the kind of.
+bool fails_alone(verdict kind)
+{
+    return kind == error || kind == location;
+}
 
 std::string_view expected_text(const row& r)
 {
@@ -296,7 +373,7 @@ TEST_P(convert_line_table, model_agrees)
 TEST_P(convert_line_table, block_conversion_agrees)
 {
     const auto& r = GetParam();
-    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), r.kind == error};
+    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), fails_alone(r.kind)};
     EXPECT_EQ(convert_in_reads(r.input, {r.input.size() + 1}), expected);
     EXPECT_EQ(convert_in_reads(r.input, {1}), expected);
 }
@@ -309,7 +386,7 @@ TEST_P(convert_line_table, colour_is_invisible)
     const auto& r = GetParam();
     if (r.input.find('\x1b') != std::string_view::npos)
         return;
-    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), r.kind == error};
+    const parendiag::testing::converted_stream expected{std::string(expected_text(r)), fails_alone(r.kind)};
     for (const std::string_view sequence :
          {"\x1b[01;35m"sv, "\x1b[K"sv, "\x1b]8;;https://x/y\x1b\\"sv, "\x1b]8;;\a"sv}) {
         for (std::size_t at = 0; at <= r.input.size(); ++at) {
@@ -398,9 +475,76 @@ const stream_row stream_rows[] = {
      "a.c(3): \x1b[1m\x1b[m " + std::string(300, 'x') + " error: y\n", true},
 };
 
-class long_lines : public testing::TestWithParam<stream_row> {};
+// gfortran's locations wait for the line that tells their kind; in
+// between come its quoted source and its marker line.
+const std::string gfortran_warning =
+    "w.f90:7:6:\n"
+    "\n"
+    "    7 |   i = 2.5 * x\n"
+    "      |      1\n"
+    "Warning: Possible change of value in conversion at (1) [-Wconversion]\n";
+const std::string gfortran_warning_out =
+    "w.f90(7): 6:\n"
+    "\n"
+    "    7 |   i = 2.5 * x\n"
+    "      |      1\n"
+    "Warning: Possible change of value in conversion at (1) [-Wconversion]\n";
+const std::string two_locations = "m.f90:3:12:\n"
+                                  "\n"
+                                  "    3 |   call s(a)\n"
+                                  "      |            1\n"
+                                  "......\n"
+                                  "    9 |   subroutine s(b)\n"
+                                  "      |                2\n";
+const std::string two_locations_out = "m.f90(3): 12:\n"
+                                      "\n"
+                                      "    3 |   call s(a)\n"
+                                      "      |            1\n"
+                                      "......\n"
+                                      "    9 |   subroutine s(b)\n"
+                                      "      |                2\n";
 
-TEST_P(long_lines, only_the_first_piece_is_rewritten_but_the_line_is_judged)
+const stream_row location_rows[] = {
+    {"warning_kind", gfortran_warning, gfortran_warning_out, false},
+    {"error_kind", "w.f90:7:6:\n\n    7 |   i = j\n      |      1\nError: Symbol 'j' has no IMPLICIT type\n",
+     "w.f90(7): 6:\n\n    7 |   i = j\n      |      1\nError: Symbol 'j' has no IMPLICIT type\n", true},
+    {"fatal_error_kind", "w.f90:2:8:\nFatal Error: Cannot open module file 'm.mod'\n",
+     "w.f90(2): 8:\nFatal Error: Cannot open module file 'm.mod'\n", true},
+    {"two_locations_warning", two_locations + "Warning: Type mismatch in argument at (1)\n",
+     two_locations_out + "Warning: Type mismatch in argument at (1)\n", false},
+    {"two_locations_error", two_locations + "Error: Type mismatch in argument at (1)\n",
+     two_locations_out + "Error: Type mismatch in argument at (1)\n", true},
+    {"without_column", "w.f90:7:\nWarning: Nonconforming tab character\n",
+     "w.f90(7): \nWarning: Nonconforming tab character\n", false},
+    {"still_waiting_at_the_end", gfortran_warning + "w.f90:9:1:\n\n    9 | end\n",
+     gfortran_warning_out + "w.f90(9): 1:\n\n    9 | end\n", true},
+    {"still_waiting_without_line_feed", "w.f90:9:1:", "w.f90(9): 1:", true},
+    {"kind_without_location", "Error: could not read checksum\nWarning: x\n",
+     "Error: could not read checksum\nWarning: x\n", false},
+    {"kind_settles_only_once", gfortran_warning + "Error: could not read checksum\n",
+     gfortran_warning_out + "Error: could not read checksum\n", false},
+    {"warning_between_location_and_kind", "w.f90:7:6:\na.c:3: warning: w\nWarning: x\n",
+     "w.f90(7): 6:\na.c(3):  warning: w\nWarning: x\n", false},
+    {"error_between_location_and_kind", "w.f90:7:6:\na.c:3: error: e\nWarning: x\n",
+     "w.f90(7): 6:\na.c(3):  error: e\nWarning: x\n", true},
+    {"quoted_kind_is_text", "w.f90:7:6:\n    7 | Error: x\nWarning: y\n",
+     "w.f90(7): 6:\n    7 | Error: x\nWarning: y\n", false},
+    {"coloured", "\x1b[01m\x1b[Kw.f90:7:6:\x1b[m\x1b[K\n\x1b[01;35m\x1b[KWarning:\x1b[m\x1b[K x\n",
+     "w.f90(7): \x1b[01m\x1b[K6:\x1b[m\x1b[K\n\x1b[01;35m\x1b[KWarning:\x1b[m\x1b[K x\n", false},
+    {"coloured_error", "\x1b[01m\x1b[Kw.f90:7:6:\x1b[m\x1b[K\n\x1b[01;31m\x1b[KError:\x1b[m\x1b[K x\n",
+     "w.f90(7): \x1b[01m\x1b[K6:\x1b[m\x1b[K\n\x1b[01;31m\x1b[KError:\x1b[m\x1b[K x\n", true},
+    same("past_the_first_piece", long_path(300) + ":7:6:\nWarning: x\n", false),
+    same("past_the_first_piece_waiting", long_path(300) + ":7:6:\n", true),
+    {"crlf", "w.f90:7:6:\r\nWarning: x\r\n", "w.f90(7): 6:\r\nWarning: x\r\n", false},
+    {"own_location", "w.f90(7): 6:\nWarning: x\n", "w.f90(7): 6:\nWarning: x\n", false},
+    same("own_location_waiting", "w.f90(7): 6:\n", true),
+};
+
+// Whole streams through the block conversion, in one read and cut into
+// odd reads, and through the model.
+class stream_table : public testing::TestWithParam<stream_row> {};
+
+TEST_P(stream_table, gives_exact_bytes_and_status)
 {
     const auto& r = GetParam();
     const parendiag::testing::converted_stream expected{r.output, r.error};
@@ -411,7 +555,9 @@ TEST_P(long_lines, only_the_first_piece_is_rewritten_but_the_line_is_judged)
     EXPECT_EQ(modelled.error, r.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(rows, long_lines, testing::ValuesIn(stream_rows),
+INSTANTIATE_TEST_SUITE_P(long_lines, stream_table, testing::ValuesIn(stream_rows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(locations, stream_table, testing::ValuesIn(location_rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 // The block conversion searches its input a chunk at a time: each pair of
@@ -441,6 +587,84 @@ TEST(block_conversion, every_line_at_every_offset)
         EXPECT_EQ(convert_in_reads(input, {input.size()}), expected) << "offset " << offset;
         EXPECT_EQ(convert_in_reads(input, {61, 4000}), expected) << "offset " << offset << ", in reads";
     }
+}
+
+// A stream of short lines made of the pieces that the rules look at.
+std::string random_stream(std::mt19937& random)
+{
+    static const std::array<std::string_view, 44> parts = {"a.c",
+                                                           "C:\\w\\b.f90",
+                                                           "x(1)",
+                                                           " from ",
+                                                           "gcc -o x",
+                                                           ":",
+                                                           "::",
+                                                           "12",
+                                                           " 7 ",
+                                                           "(",
+                                                           ")",
+                                                           "): ",
+                                                           " ",
+                                                           "\t",
+                                                           "\r",
+                                                           "5:",
+                                                           "3:4:",
+                                                           " warning: w",
+                                                           " Warning:",
+                                                           " error: e",
+                                                           " note: n",
+                                                           "fatal error:",
+                                                           "Error:",
+                                                           "Warning: k",
+                                                           "Fatal Error: m",
+                                                           "Fail:   1",
+                                                           "Timeout:  0",
+                                                           "    7 | ",
+                                                           "      |  1",
+                                                           "......",
+                                                           "'q'",
+                                                           "[-W]",
+                                                           "\x1b[01m",
+                                                           "\x1b[m\x1b[K",
+                                                           "\x1b]8;;u\a",
+                                                           "make: *** ",
+                                                           "FAILED: ",
+                                                           "collect2: ",
+                                                           "In file included",
+                                                           "x",
+                                                           "00",
+                                                           "-1",
+                                                           "\x1b",
+                                                           "CMake Error:"};
+    std::string stream;
+    const auto lines = random() % 6;
+    for (std::size_t line = 0; line < lines; ++line) {
+        const auto count = random() % 7;
+        for (std::size_t part = 0; part < count; ++part)
+            stream += parts[random() % parts.size()];
+        if (line + 1 < lines || random() % 2 == 0)
+            stream += '\n';
+    }
+    return stream;
+}
+
+// The output of a filter, through a second one, comes out the same, with
+// the same status: a build whose steps each run through the launcher can
+// still be piped through the filter whole.
+TEST(second_filter, changes_nothing)
+{
+    std::mt19937 random(20270102); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same streams every run
+    std::size_t tried = 0;
+    for (int sample = 0; sample < 40000; ++sample) {
+        const auto input = random_stream(random);
+        const auto first = convert_in_reads(input, {input.size() + 1});
+        if (!parendiag::model::filters_again_the_same(input, first.output))
+            continue;
+        ++tried;
+        EXPECT_EQ(convert_in_reads(first.output, {first.output.size() + 1}), first)
+            << testing::PrintToString(input);
+    }
+    EXPECT_GT(tried, 10000U) << "the streams seldom meet the condition: change the parts";
 }
 
 TEST(convert_line, keeps_nothing_between_calls)

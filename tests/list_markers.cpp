@@ -24,4 +24,7 @@ int main()
     print("Notes", parendiag::note_markers);
     print("Tool errors", parendiag::tool_error_markers);
     print("Tool errors", parendiag::tool_error_line_markers);
+    print("Tool errors", parendiag::test_summary_markers);
+    print("Locations", parendiag::error_kind_markers);
+    print("Locations", parendiag::warning_kind_markers);
 }

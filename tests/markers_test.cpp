@@ -114,6 +114,50 @@ TEST(markers, warning_marker_anywhere_makes_a_warning)
         expect_each(markers, message_shapes, std::string(note) + "x ", {verdict::warning, true});
 }
 
+TEST(markers, warning_marker_in_any_letter_case_makes_a_warning)
+{
+    for (const std::string_view marker : {"WARNING:", "Warning:", "wArNiNg:"}) {
+        expect_each(std::array{marker}, message_shapes, "", {verdict::warning, true});
+        expect_each(std::array{marker}, message_shapes, "unused x ", {verdict::warning, true});
+    }
+}
+
+// Meson's summary: the marker, blanks, a count and the line's end.
+constexpr std::array summary_shapes = {
+    shape{"one", "", "", "               1   \n"},
+    shape{"tab_last_line", "", "", "\t12"},
+};
+
+TEST(markers, test_summary_markers_count_failed_tests)
+{
+    expect_each(parendiag::test_summary_markers, summary_shapes, "", {verdict::error, false});
+    const std::array none_failed = {shape{"zero", "", "", "   0\n"},
+                                    shape{"text_after", "", "", " 1 of 3\n"}};
+    expect_each(parendiag::test_summary_markers, none_failed, "", {verdict::none, false});
+}
+
+// A kind line, after a location that waits for it.
+TEST(markers, kind_markers_tell_a_waiting_location_its_kind)
+{
+    const std::string location = "w.f90:7:6:\n\n    7 |   i = x\n      |      1\n";
+    const std::string rewritten = "w.f90(7): 6:\n\n    7 |   i = x\n      |      1\n";
+    const auto expect_kind = [&](std::string_view marker, verdict kind, bool fails) {
+        const auto line = std::string(marker) + " x at (1)\n";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(parendiag::testing::judge(line).kind, kind);
+        const parendiag::testing::converted_stream expected{rewritten + line, fails};
+        EXPECT_EQ(parendiag::testing::convert_in_reads(location + line, {location.size() + 1}), expected);
+        EXPECT_EQ(parendiag::testing::convert_in_reads(location + line, {3}), expected);
+        EXPECT_EQ(parendiag::testing::convert_in_reads(line, {line.size()}),
+                  (parendiag::testing::converted_stream{line, false}))
+            << "no location waits";
+    };
+    for (const auto marker : parendiag::error_kind_markers)
+        expect_kind(marker, verdict::error_kind, true);
+    for (const auto marker : parendiag::warning_kind_markers)
+        expect_kind(marker, verdict::warning_kind, false);
+}
+
 TEST(markers, tool_error_markers_make_an_error_of_a_line_left_as_it_is)
 {
     expect_each(parendiag::tool_error_markers, tool_shapes, "", {verdict::error, false});
@@ -151,6 +195,12 @@ TEST(markers, lists_agree_with_the_model)
                         parendiag::model::tool_error_markers);
     expect_same_markers("tool_error_line_markers", parendiag::tool_error_line_markers,
                         parendiag::model::tool_error_line_markers);
+    expect_same_markers("test_summary_markers", parendiag::test_summary_markers,
+                        parendiag::model::test_summary_markers);
+    expect_same_markers("error_kind_markers", parendiag::error_kind_markers,
+                        parendiag::model::error_kind_markers);
+    expect_same_markers("warning_kind_markers", parendiag::warning_kind_markers,
+                        parendiag::model::warning_kind_markers);
     expect_same_markers("warning_marker", std::array{parendiag::warning_marker},
                         std::vector{parendiag::model::warning_marker});
     expect_same_markers("include_marker", std::array{parendiag::include_marker},

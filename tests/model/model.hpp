@@ -6,6 +6,8 @@
 
 #include "line_conversion.hpp"
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,10 @@ inline const std::vector<std::string> note_markers{
 inline const std::vector<std::string> tool_error_markers{"error:", "fatal error:", "*** "};
 inline const std::vector<std::string> tool_error_line_markers{
     "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest"};
+inline const std::vector<std::string> test_summary_markers{"Fail:", "Unexpected Pass:", "Timeout:"};
+inline const std::vector<std::string> error_kind_markers{"Error:", "Fatal Error:"};
+inline const std::vector<std::string> warning_kind_markers{"Warning:"};
+// In any letter case.
 inline const std::string warning_marker = "warning:";
 inline const std::string include_marker = " from ";
 
@@ -92,12 +98,37 @@ inline std::string_view message_start(std::string_view message)
     return message;
 }
 
+inline bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Blanks, then the line feed (or CR LF), or nothing at all.
+inline bool is_empty(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    return text.empty() || text == "\n" || text == "\r\n";
+}
+
+inline std::string lower_case(std::string_view text)
+{
+    std::string lower(text);
+    for (auto& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return lower;
+}
+
 inline verdict kind_of(std::string_view message)
 {
     const auto start = message_start(message);
+    if (is_empty(start))
+        return verdict::location;
     if (begins_with_one_of(start, error_markers))
         return verdict::error;
-    if (message.find(warning_marker) != npos)
+    if (lower_case(message).find(warning_marker) != npos)
         return verdict::warning;
     if (begins_with_one_of(start, note_markers))
         return verdict::note;
@@ -111,11 +142,6 @@ struct reading {
     std::string beginning{};
     std::size_t message = npos; // npos: not rewritten
 };
-
-inline bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 // An echoed command: an option, a blank and then "-" and a letter, or "--".
 inline bool holds_option(std::string_view field)
@@ -137,10 +163,67 @@ inline bool is_time(std::string_view field)
     return !word.empty() && all_digits(word);
 }
 
+// Meson's summary: "Fail:", blanks, a count other than 0, blanks.
+inline bool counts_failed_tests(std::string_view piece)
+{
+    for (const auto& marker : test_summary_markers) {
+        if (!piece.starts_with(marker))
+            continue;
+        auto rest = piece.substr(marker.size());
+        const auto blanks = rest.find_first_not_of(" \t");
+        if (blanks == 0 || blanks == npos)
+            return false;
+        rest.remove_prefix(blanks);
+        const auto digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+        const auto count = rest.substr(0, digits);
+        return !count.empty() && count.find_first_not_of('0') != npos && is_empty(rest.substr(digits));
+    }
+    return false;
+}
+
+// What a line that is no diagnostic says by how it begins.
+inline verdict start_kind(std::string_view piece)
+{
+    if (begins_with_one_of(piece, tool_error_line_markers) || counts_failed_tests(piece))
+        return verdict::error;
+    if (begins_with_one_of(piece, error_kind_markers))
+        return verdict::error_kind;
+    if (begins_with_one_of(piece, warning_kind_markers))
+        return verdict::warning_kind;
+    return verdict::none;
+}
+
+inline reading read_as_written(std::string_view piece);
+
+// What this filter writes: a file name, "(", digits, "): ", and then no
+// letter. Gives the line it was made from, or nothing.
+inline std::optional<std::string> made_from(std::string_view piece)
+{
+    const auto colon = piece.find(':', starts_with_drive(piece) ? 2 : 0);
+    if (colon == npos || colon == 0 || piece[colon - 1] != ')' || piece.substr(colon + 1, 1) != " ")
+        return std::nullopt;
+    const auto close = colon - 1;
+    const auto open = piece.rfind('(', close);
+    if (open == npos || open == 0)
+        return std::nullopt;
+    const auto number = piece.substr(open + 1, close - open - 1);
+    const auto message = piece.substr(colon + 2);
+    if (number.empty() || !all_digits(number) ||
+        (!message.empty() && std::isalpha(static_cast<unsigned char>(message[0])) != 0))
+        return std::nullopt;
+    return std::string(piece.substr(0, open)) + ":" + std::string(number) + ":" + std::string(message);
+}
+
 inline reading read(std::string_view piece)
 {
-    const bool tool_line = begins_with_one_of(piece, tool_error_line_markers);
-    const reading nothing{tool_line ? verdict::error : verdict::none, {}, npos};
+    if (const auto original = made_from(piece))
+        return {read_as_written(*original).kind, {}, npos};
+    return read_as_written(piece);
+}
+
+inline reading read_as_written(std::string_view piece)
+{
+    const reading nothing{start_kind(piece), {}, npos};
     if (is_quoted_source(piece))
         return {};
 
@@ -234,6 +317,26 @@ struct stream {
     bool error = false;
 };
 
+// A location waits for the next kind line; one still waiting at the end
+// of the input is an error.
+struct locations {
+    bool waiting = false;
+    bool error = false;
+
+    void take(verdict kind)
+    {
+        if (kind == verdict::error)
+            error = true;
+        if (kind == verdict::location)
+            waiting = true;
+        if (kind == verdict::error_kind || kind == verdict::warning_kind) {
+            error = error || (waiting && kind == verdict::error_kind);
+            waiting = false;
+        }
+    }
+    bool failed() const { return error || waiting; }
+};
+
 // A physical line: its first piece converted, the rest as it is, and the
 // verdict of its judged start.
 inline line convert_physical(std::string_view line)
@@ -247,15 +350,52 @@ inline line convert_physical(std::string_view line)
 inline stream convert_stream(std::string_view input)
 {
     stream result;
+    locations verdicts;
     while (!input.empty()) {
         const auto line_feed = input.find('\n');
         const auto length = line_feed == detail::npos ? input.size() : line_feed + 1;
         const auto converted = convert_physical(input.substr(0, length));
         input.remove_prefix(length);
         result.output += converted.text;
-        result.error = result.error || converted.kind == verdict::error;
+        verdicts.take(converted.kind);
     }
+    result.error = verdicts.failed();
     return result;
+}
+
+// Whether the output of a stream comes out of a second filter the same,
+// with the same status: when every line of the input is shorter than a
+// piece, and no rewritten line has a letter right after "): ", where
+// another tool's own form has one ("a.c(3): warning C4996: x").
+inline bool filters_again_the_same(std::string_view input, std::string_view output)
+{
+    using namespace detail;
+    const auto next_line = [](std::string_view& text) {
+        const auto length = std::min(text.find('\n'), text.size() - 1) + 1;
+        const auto line = text.substr(0, length);
+        text.remove_prefix(length);
+        return line;
+    };
+    while (!input.empty()) {
+        const auto read = next_line(input);
+        const auto written = next_line(output);
+        if (read.size() >= piece_length)
+            return false;
+        if (read == written)
+            continue;
+        std::string text;
+        for (std::size_t at = 0; at < written.size();) {
+            const auto length = sequence_length(written.substr(at));
+            if (length == 0)
+                text += written[at];
+            at += std::max<std::size_t>(length, 1);
+        }
+        const auto closing = text.find("): ");
+        if (closing != npos && closing + 3 < text.size() &&
+            std::isalpha(static_cast<unsigned char>(text[closing + 3])) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace parendiag::model
