@@ -7,9 +7,10 @@
 ;; Each converted line, FILE(LINE): REST, is read with its column when
 ;; the compiler printed one (REST then starts with it) and with the
 ;; filter's kind: a message that begins with "error:" or "fatal error:" is
-;; an error, else one that holds "warning:" is a warning, else the notes
-;; and the template context are info; any other is an error.  A file name
-;; starts with no blank, so a quoted source line is not read as one.
+;; an error, else one that holds "warning:" in any letter case is a
+;; warning, else the notes and the template context are info; any other
+;; is an error.  A file name starts with no blank, so a quoted source line
+;; is not read as one.
 
 ;;; Code:
 
@@ -22,7 +23,7 @@
                     "(" (group-n 2 (+ digit)) "): "
                     (? (group-n 3 (+ digit)) ":") (* " ")
                     (? (or (: (? "fatal ") "error:")
-                           (group-n 4 (*? nonl) "warning:")
+                           (group-n 4 (*? nonl) (regexp "[Ww][Aa][Rr][Nn][Ii][Nn][Gg]:"))
                            (group-n 5 (or "note:" "remark:" "optimized:" "missed:"
                                           "required from " "required by "
                                           "recursively required " "[ skipping ")))))

@@ -159,7 +159,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (fails_build(decide(judged, marks, output), rules))
+        if (const auto kind = decide(judged, marks, output); may_fail_build(kind) && fails_build(kind, rules))
             progress.error_seen = true;
     }
     position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;

@@ -58,19 +58,21 @@ constexpr bool is_ascii_letter(char c)
 // A marker written in lower case matches its letters in either case.
 enum class letter_case { as_written, any };
 
-constexpr char folded(char c, letter_case cases)
+template <letter_case cases>
+constexpr char folded(char c)
 {
     return cases == letter_case::any && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Byte by byte, not by memcmp: the first byte or two tell most text from
 // a marker, sooner than a call could.
-bool begins_with(std::string_view text, std::string_view marker, letter_case cases = letter_case::as_written)
+template <letter_case cases = letter_case::as_written>
+bool begins_with(std::string_view text, std::string_view marker)
 {
     if (text.size() < marker.size())
         return false;
     for (std::size_t i = 0; i < marker.size(); ++i) {
-        if (folded(text[i], cases) != marker[i])
+        if (folded<cases>(text[i]) != marker[i])
             return false;
     }
     return true;
@@ -86,14 +88,14 @@ bool begins_with_any(std::string_view text, const std::array<std::string_view, c
 // A search for one marker, whose tables the compiler builds from the
 // marker itself. A short text (a file name) is searched by shifts, a few
 // steps and no call; a long one (a template's message) by the marker's
-// key byte, which memchr finds a vector at a time: its first byte that is
-// not a space, or in any letter case neither a space nor a letter. A
-// space would not do: it is the commonest byte of a log, and a run of
-// them (an indent) would stop the search at each one.
+// first byte that is not a space, a vector at a time. A space would not
+// do: it is the commonest byte of a log, and a run of them (an indent)
+// would stop the search at each one.
+template <letter_case cases>
 class marker_search {
 public:
-    constexpr marker_search(std::string_view marker, letter_case cases)
-            : marker_{marker}, cases_{cases}, key_{key_of(marker, cases)}
+    explicit constexpr marker_search(std::string_view marker)
+            : marker_{marker}, key_{marker.find_first_not_of(' ')}
     {
         shifts_.fill(static_cast<unsigned char>(marker.size()));
         for (std::size_t i = 0; i + 1 < marker.size(); ++i) {
@@ -112,21 +114,12 @@ public:
 private:
     static constexpr std::size_t long_text = 64;
 
-    static constexpr std::size_t key_of(std::string_view marker, letter_case cases)
-    {
-        for (std::size_t i = 0; i < marker.size(); ++i) {
-            if (marker[i] != ' ' && (cases == letter_case::as_written || !is_ascii_letter(marker[i])))
-                return i;
-        }
-        return npos;
-    }
-
     bool found_by_shifts(std::string_view text) const
     {
         const auto last = marker_.size() - 1;
         for (std::size_t at = 0; at + last < text.size();) {
             const char end = text[at + last];
-            if (folded(end, cases_) == marker_[last] && begins_with(rest_of(text, at), marker_, cases_))
+            if (folded<cases>(end) == marker_[last] && begins_with<cases>(rest_of(text, at), marker_))
                 return true;
             at += shifts_[static_cast<unsigned char>(end)];
         }
@@ -135,13 +128,23 @@ private:
 
     bool found_by_key(std::string_view text) const
     {
+        if constexpr (cases == letter_case::any) {
+            const char key = marker_[key_];
+            return found_by_key(text, key) || found_by_key(text, static_cast<char>(key - 'a' + 'A'));
+        } else {
+            return found_by_key(text, marker_[key_]);
+        }
+    }
+
+    bool found_by_key(std::string_view text, char key) const
+    {
         const auto* const end = text.data() + text.size();
         for (auto from = key_; from < text.size();) {
-            const auto* hit = chunk_search::find_byte(text.data() + from, end, marker_[key_]);
+            const auto* hit = chunk_search::find_byte(text.data() + from, end, key);
             if (hit == end)
                 return false;
             const auto start = static_cast<std::size_t>(hit - text.data()) - key_;
-            if (begins_with(rest_of(text, start), marker_, cases_))
+            if (begins_with<cases>(rest_of(text, start), marker_))
                 return true;
             from = start + key_ + 1;
         }
@@ -149,14 +152,14 @@ private:
     }
 
     std::string_view marker_;
-    letter_case cases_;
-    std::size_t key_; // where the key byte stands
+    std::size_t key_; // where the first byte that is not a space stands
     std::array<unsigned char, 256> shifts_{};
 };
 
 static_assert(include_marker.size() < 256 && warning_marker.size() < 256, "a shift is a byte");
-constexpr marker_search include_search{include_marker, letter_case::as_written};
-constexpr marker_search warning_search{warning_marker, letter_case::any};
+static_assert(is_ascii_letter(warning_marker[0]), "found in either case by its first letter");
+constexpr marker_search<letter_case::as_written> include_search{include_marker};
+constexpr marker_search<letter_case::any> warning_search{warning_marker};
 
 // "C:\src\a.c" and "c:/src/a.c": the colon after a lone drive letter is
 // part of the file name, not the end of a field.
@@ -225,6 +228,9 @@ using chunk_search::is_blank;
 // Blanks alone up to the line's end.
 bool is_empty_text(std::string_view text)
 {
+    // Most texts are told by their first byte.
+    if (!text.empty() && text[0] != '\n' && text[0] != '\r' && !is_blank(text[0]))
+        return false;
     return is_line_end(rest_of(text, skip_blanks(text, 0)));
 }
 
@@ -239,7 +245,7 @@ verdict classify(std::string_view message)
     if (begins_with_any(text, error_markers))
         return verdict::error;
     // Most warnings begin with the marker: no search.
-    if (begins_with(text, warning_marker, letter_case::any) || warning_search.found_in(message))
+    if (begins_with<letter_case::any>(text, warning_marker) || warning_search.found_in(message))
         return verdict::warning;
     return begins_with_any(text, note_markers) ? verdict::note : verdict::error;
 }
@@ -374,8 +380,8 @@ struct decision {
 // in the log. "Fail: 1 of 3" is some test's own text.
 bool is_failed_test_count(std::string_view line)
 {
-    const auto marker = std::find_if(test_summary_markers.begin(), test_summary_markers.end(),
-                                     [line](std::string_view m) { return begins_with(line, m); });
+    const auto* const marker = std::find_if(test_summary_markers.begin(), test_summary_markers.end(),
+                                            [line](std::string_view m) { return begins_with(line, m); });
     if (marker == test_summary_markers.end())
         return false;
     auto at = marker->size();
@@ -435,8 +441,11 @@ decision decide_as_read(std::string_view line, std::size_t first_colon)
 // x"), which is not a rewritten line.
 std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
 {
-    const auto colon = starts_with_drive(line) ? line.find(':', 2) : first_colon;
-    if (colon == npos || colon < 4 || line[colon - 1] != ')' || colon + 1 == line.size() ||
+    // A drive's colon is the line's first.
+    const auto colon = first_colon == 1 && starts_with_drive(line) ? line.find(':', 2) : first_colon;
+    // Most lines are told by the byte before the colon; npos and 0 wrap
+    // around to fail the first compare.
+    if (colon - 1 >= line.size() || line[colon - 1] != ')' || colon + 1 == line.size() ||
         line[colon + 1] != ' ' || (colon + 2 < line.size() && is_ascii_letter(line[colon + 2])))
         return npos;
     auto digits = colon - 1;
@@ -531,24 +540,18 @@ std::string_view first_piece(std::string_view line)
 #define PARENDIAG_USUAL_LINES_FAST
 
 // A marker of at most a word's bytes, as the word that a text beginning
-// with it holds in its first marker.size() bytes. In any letter case, the
-// bit that tells a capital letter is set in the text's word before the
-// compare, where the marker has a letter.
+// with it holds in its first marker.size() bytes.
 struct marker_word {
     std::uint64_t bits;
     std::uint64_t mask;
-    std::uint64_t folds;
 };
 
-constexpr marker_word word_of(std::string_view marker, letter_case cases = letter_case::as_written)
+constexpr marker_word word_of(std::string_view marker)
 {
-    constexpr unsigned char case_bit = 'a' - 'A';
-    marker_word word{0, 0, 0};
+    marker_word word{0, 0};
     for (std::size_t i = 0; i < marker.size(); ++i) {
         word.bits |= std::uint64_t{static_cast<unsigned char>(marker[i])} << (8 * i);
         word.mask |= std::uint64_t{0xff} << (8 * i);
-        if (cases == letter_case::any && marker[i] >= 'a' && marker[i] <= 'z')
-            word.folds |= std::uint64_t{case_bit} << (8 * i);
     }
     return word;
 }
@@ -560,10 +563,12 @@ bool word_begins_with(std::string_view line, std::size_t at, marker_word marker)
     std::memcpy(&word, line.data() + at, sizeof word);
     if constexpr (std::endian::native == std::endian::big)
         word = __builtin_bswap64(word);
-    return ((word | marker.folds) & marker.mask) == marker.bits;
+    return (word & marker.mask) == marker.bits;
 }
 
-constexpr auto warning_word = word_of(warning_marker, letter_case::any);
+// As the compilers write it; in any other letter case, by the general
+// rules.
+constexpr auto warning_word = word_of(warning_marker);
 constexpr auto error_word = word_of(error_markers[0]);
 constexpr auto note_word = word_of(note_markers[0]);
 static_assert(warning_marker.size() <= 8 && error_markers[0].size() <= 8 && note_markers[0].size() <= 8,
@@ -612,6 +617,14 @@ verdict usual_verdict(std::string_view line, std::size_t message)
 // general rules make of it; npos for any other line, which they read.
 constexpr std::size_t not_usual = npos;
 
+// The bytes that a quoted source line's gutter may begin with.
+constexpr auto gutter_starts = [] {
+    std::array<bool, 256> starts{};
+    for (const char c : std::string_view{" +0123456789"})
+        starts[static_cast<unsigned char>(c)] = true;
+    return starts;
+}();
+
 std::size_t usual_message(std::string_view line, std::size_t colon)
 {
     const char* text = line.data();
@@ -619,9 +632,9 @@ std::size_t usual_message(std::string_view line, std::size_t colon)
     // of a drive: none of it.
     if (colon >= line.size() - 1 || colon < 2)
         return not_usual;
-    const char first = text[0];
-    if (first == ' ' || first == '+' || is_digit(first) || is_digit(text[colon - 1]) ||
-        !is_digit(text[colon + 1]))
+    // Most lines with a colon that are no diagnostic have no digit after it.
+    if (!is_digit(text[colon + 1]) || is_digit(text[colon - 1]) ||
+        gutter_starts[static_cast<unsigned char>(text[0])])
         return not_usual;
     const auto digits_end = skip_digits(line, colon + 2);
     if (digits_end == line.size() || text[digits_end] != ':' ||

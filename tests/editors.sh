@@ -89,13 +89,15 @@ for cxx in "${compilers[@]}"; do
 done
 
 # Lines no compiler here prints: the edge cases of the kinds (a marker
-# with a capital, without its colon, not at the start, after a second
+# with capitals, without its colon, not at the start, after a second
 # number; "warning:" after another marker), a message that names another
 # file(LINE):, which must not be taken for the file, a lower-case drive,
 # and quoted lines that hold the converted form, with and without gcc's
 # gutter.
 cat >"$work/raw/fixture" <<'EOF'
 warnings_only.cpp:3: Warning: empty body
+warnings_only.cpp:3:5: WARNING: x
+warnings_only.cpp:3: see WaRnInG: x
 warnings_only.cpp:3: error near warning: x
 warnings_only.cpp:3: errors: warning: y
 warnings_only.cpp:3: fatal error: warning: x
@@ -180,7 +182,7 @@ wanted() {
         message=${message#"${message%%[! ]*}"}
         if begins_with_one_of "$message" "${error_markers[@]}"; then
             kind=error
-        elif [[ $message == *"${warning_markers[0]}"* ]]; then
+        elif [[ ${message,,} == *"${warning_markers[0]}"* ]]; then
             kind=warning
         elif begins_with_one_of "$message" "${note_markers[@]}"; then
             kind=info

@@ -37,9 +37,10 @@ let s:kinds += [['n', 'note:'], ['N', 'remark:'], ['N', 'optimized:'], ['N', 'mi
 let s:kinds += [['I', 'required from '], ['I', 'required by ']]
 let s:kinds += [['I', 'recursively required '], ['I', '[ skipping '], ['E', '']]
 " The line splits at its first "(LINE):" (\@> keeps it there, whatever the
-" message names); the markers are lowercase (\C). %v: GCC counts a tab to
-" the next multiple of 8.
+" message names); the markers are lowercase (\C), but "warning:" is in any
+" letter case (\c). %v: GCC counts a tab to the next multiple of 8.
 for [s:type, s:marker] in s:kinds
+  let s:case = s:marker =~# 'warning:' ? '%\c' : '%\C'
   if s:type =~# '\l'
     let s:kind = '%\%%(' . s:marker . '%\)%\@=%t' . s:marker[1:] . '%\s%#'
   else
@@ -47,7 +48,7 @@ for [s:type, s:marker] in s:kinds
   endif
   for s:place in ['%\%%(%f(%l): %\)%\@>%v:', '%\%%(%f(%l):%\)%\@>']
     let s:format = s:place . '%\s%#' . s:kind . '%m'
-    call add(s:formats, (s:type =~# '\l' ? '%\C' : '%' . s:type . '%\C') . s:format)
+    call add(s:formats, (s:type =~# '\l' ? s:case : '%' . s:type . s:case) . s:format)
   endfor
 endfor
 " make's folders, as Vim's gcc file reads them, for a file named from
@@ -57,4 +58,4 @@ let s:formats += ["%D%*\\a: Entering directory %*[`']%f'", "%X%*\\a: Leaving dir
 execute 'CompilerSet errorformat=' . escape(join(s:formats, ','), ' \|"')
 
 let &cpo = s:cpo_save
-unlet s:cpo_save s:formats s:kinds s:type s:marker s:kind s:place s:format
+unlet s:cpo_save s:formats s:kinds s:type s:marker s:case s:kind s:place s:format
