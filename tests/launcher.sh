@@ -10,7 +10,7 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses arguments compilers write_failure follows_command)
+groups=(statuses options signals scripts arguments batch_files compilers write_failure follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -92,7 +92,7 @@ TABLE
 
     local status=0
     launch >"$work/out" 2>"$work/err" || status=$?
-    expect_report no_command_is_usage 1 "$status" 'usage: parendiag-launch COMMAND \[ARGUMENT\.\.\.\]'
+    expect_report no_command_is_usage 1 "$status" 'usage: parendiag-launch \[--\] COMMAND \[ARGUMENT\.\.\.\]'
     status=0
     launch no-such-command-here a.c >"$work/out" 2>"$work/err" || status=$?
     expect_report not_found_is_127 127 "$status" 'parendiag-launch: no-such-command-here: .+'
@@ -104,13 +104,127 @@ TABLE
     (cd "$work" && launch ./not_a_program.exe) >"$work/out" 2>"$work/err" || status=$?
     expect_report not_executable_is_126 126 "$status" 'parendiag-launch: \./not_a_program\.exe: .+'
 
+    # A folder and an empty name, as env and a shell tell them.
+    mkdir "$work/folder.d"
+    status=0
+    launch "$(windows_path "$work/folder.d")" >"$work/out" 2>"$work/err" || status=$?
+    expect_report folder_by_its_path_is_126 126 "$status" 'parendiag-launch: .*folder\.d: .+'
+    status=0
+    launch '' >"$work/out" 2>"$work/err" || status=$?
+    expect_report empty_name_is_127 127 "$status" 'parendiag-launch: : .+'
+
     if [[ $text_mode == 1 ]]; then
         note_skipped statuses.signal "no signals on Windows"
         return
     fi
     status=0
-    launch bash -c 'echo "a.c:1: warning: w" >&2; kill -TERM $$' >"$work/out" 2>"$work/err" || status=$?
+    # In the background, where the shell does not report the signal itself.
+    "$launcher" bash -c 'echo "a.c:1: warning: w" >&2; kill -TERM $$' >"$work/out" 2>"$work/err" &
+    wait $! || status=$?
     check killed_by_signal_is_128_and_its_number 143 "$status" '' 'a.c(1):  warning: w\n'
+}
+
+# The folder as the launcher names it: Wine's drive Z: for a Windows build.
+windows_path() {
+    if [[ $text_mode == 1 ]]; then local path="Z:$1"; echo "${path//\//\\}"; else echo "$1"; fi
+}
+
+# Its own first word: --help, --version and -- are the launcher's, any
+# other that begins with a dash is refused; after the command's name every
+# word is the command's.
+group_options() {
+    local version status
+    version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$here/../CMakeLists.txt")
+    status=0
+    launch --version >"$work/out" 2>"$work/err" || status=$?
+    check version_on_stdout 0 "$status" "parendiag-launch $version\\n" ''
+    status=0
+    launch --help >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 0 && ! -s $work/err ]] &&
+        [[ $(head -n 1 "$work/out" | tr -d '\r') == 'usage: parendiag-launch [--] COMMAND [ARGUMENT...]' ]] &&
+        grep -q -- '--version' "$work/out"; then pass help_on_stdout; else
+        fail help_on_stdout "status $status, standard output: $(head -c 300 "$work/out")"
+    fi
+    status=0
+    launch -x command_emit 0 '' '' >"$work/out" 2>"$work/err" || status=$?
+    expect_report other_option_refused 1 "$status" 'usage: parendiag-launch \[--\] COMMAND \[ARGUMENT\.\.\.\]'
+    status=0
+    launch -- >"$work/out" 2>"$work/err" || status=$?
+    expect_report no_command_after_the_end_of_options 1 "$status" 'usage: .*'
+    status=0
+    launch -- command_emit 4 'out\n' 'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
+    check command_after_the_end_of_options 4 "$status" 'out\n' 'a.c(1):  warning: w\n'
+    status=0
+    launch command_arguments --version --help -- -x >"$work/out" 2>"$work/err" || status=$?
+    check words_after_the_name_are_the_commands 0 "$status" '[--version]\n[--help]\n[--]\n[-x]\n' ''
+    if [[ $text_mode == 1 ]]; then return; fi
+    # shellcheck disable=SC2016 # the script's own
+    printf '#!/bin/sh\necho "a.c:1: error: dash $1" >&2\n' >"$work/-dashed"
+    chmod +x "$work/-dashed"
+    status=0
+    (cd "$work" && PATH=.:$PATH launch -- -dashed x) >"$work/out" 2>"$work/err" || status=$?
+    check command_named_with_a_dash 1 "$status" '' 'a.c(1):  error: dash x\n'
+}
+
+# A signal to the launcher alone (make stopped) or to its whole process
+# group (Ctrl-C, a hang-up): the step gets it, its last words reach the
+# log, its status is the launcher's, a step that the signal ends ends the
+# launcher by it too, and the step is not left running (found by its own
+# pid). command_signal writes a line at the signal and its last words
+# 0.3 s later; "sleep" is a step that does not catch the signal.
+group_signals() {
+    if [[ $text_mode == 1 ]]; then skip "no POSIX signals on Windows: Ctrl-C reaches the command through the console"; fi
+    local name to signals step ignored want want_err
+    while IFS='|' read -r name to signals step ignored want want_err; do
+        rm -f "$work/pid"
+        local command=("$launcher" command_signal "$work/pid" "$step")
+        # shellcheck disable=SC2016 # the step's own shell expands it
+        [[ $step != sleep ]] || command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid")
+        [[ $ignored == - ]] || command=(perl -e "\$SIG{$ignored} = 'IGNORE'; exec @ARGV" "${command[@]}")
+        python3 "$here/signal_step.py" "$to" "$signals" "$work/pid" "${command[@]}" >"$work/ended" 2>"$work/err"
+        printf '%b' "$want_err" >"$work/want_err"
+        if [[ $(cat "$work/ended") == "$want" ]] && cmp -s "$work/want_err" "$work/err"; then pass "$name"; else
+            fail "$name" "$(paste -sd ' ' "$work/ended"), expected $want; standard error: $(head -c 300 "$work/err")"
+        fi
+    done <<'TABLE'
+term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
+int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words\n
+ctrl_c_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+hang_up_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
+term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+step_ended_by_ctrl_c_ends_the_launcher|group|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+sleep_ended_by_term|launcher|TERM|sleep|-|signal 15|
+sleep_ended_by_hang_up_of_the_group|group|HUP|sleep|-|signal 1|
+ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+TABLE
+}
+
+# What env and a shell run that the system alone does not: a script
+# without "#!" and an empty file, by /bin/sh, found on PATH or by a path;
+# and a command's status with SIGCHLD ignored by the launcher's parent.
+group_scripts() {
+    if [[ $text_mode == 1 ]]; then skip "POSIX scripts"; fi
+    mkdir -p "$work/bin"
+    # shellcheck disable=SC2016 # the script's own
+    printf 'echo "a.c:1: warning: $# $1 $2" >&2\necho "$0"\nexit 4\n' >"$work/bin/no_hash_bang"
+    : >"$work/bin/empty_file"
+    chmod +x "$work/bin/no_hash_bang" "$work/bin/empty_file"
+    local status=0
+    PATH=$work/bin:$PATH launch no_hash_bang 'a b' c >"$work/out" 2>"$work/err" || status=$?
+    check script_without_hash_bang_on_path 4 "$status" "$work/bin/no_hash_bang\\n" 'a.c(1):  warning: 2 a b c\n'
+    status=0
+    (cd "$work" && launch bin/no_hash_bang x) >"$work/out" 2>"$work/err" || status=$?
+    check script_without_hash_bang_by_path 4 "$status" 'bin/no_hash_bang\n' 'a.c(1):  warning: 1 x \n'
+    status=0
+    PATH=$work/bin:$PATH launch empty_file >"$work/out" 2>"$work/err" || status=$?
+    check empty_file_is_0 0 "$status" '' ''
+    status=0
+    perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV' "$launcher" command_emit 3 '' 'a.c:1: warning: w\n' \
+        >"$work/out" 2>"$work/err" || status=$?
+    check sigchld_ignored_keeps_the_status 3 "$status" '' 'a.c(1):  warning: w\n'
 }
 
 # Every word arrives as given: spaces, quotes, backslashes before a quote
