@@ -103,7 +103,7 @@ int launch(const parendiag::platform::word* words)
 bool is(parendiag::platform::word word, const char* option)
 {
     for (; *option != '\0'; ++word, ++option) {
-        if (*word != static_cast<unsigned char>(*option))
+        if (*word != *option)
             return false;
     }
     return *word == 0;

@@ -15,8 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <vector>
 
 namespace parendiag::platform {
 
@@ -132,7 +131,8 @@ bool found_file(const char* name, std::array<char, PATH_MAX>& path)
         folders = "/bin:/usr/bin";
     for (const char* folder = folders;; ++folder) {
         const char* end = std::strchr(folder, ':');
-        const auto length = static_cast<int>(end != nullptr ? end - folder : std::strlen(folder));
+        const int length =
+            static_cast<int>(end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder));
         // An empty folder of PATH is the current one.
         const int written = length == 0
                                 ? std::snprintf(path.data(), path.size(), "./%s", name)
@@ -159,15 +159,13 @@ int spawn_by_shell(pid_t* pid, const word* words, const posix_spawn_file_actions
     while (words[count] != nullptr)
         ++count;
     // The shell, the file and the arguments after the name, and the end.
-    const std::unique_ptr<word[]> shell_words(new (std::nothrow) word[count + 2]);
-    if (shell_words == nullptr)
-        return ENOMEM;
+    std::vector<word> shell_words(count + 2, nullptr);
     static std::array<char, sizeof "/bin/sh"> shell{"/bin/sh"};
     shell_words[0] = shell.data();
     shell_words[1] = path.data();
     for (std::size_t i = 1; i <= count; ++i)
         shell_words[i + 1] = words[i];
-    return posix_spawn(pid, shell.data(), actions, attributes, shell_words.get(), environ);
+    return posix_spawn(pid, shell.data(), actions, attributes, shell_words.data(), environ);
 }
 
 int spawn(pid_t* pid, const word* words, int error_fd, const sigset_t& command_mask)

@@ -10,7 +10,8 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses options signals scripts arguments batch_files compilers write_failure follows_command)
+groups=(statuses options signals scripts arguments random_words batch_files command_search compilers write_failure
+    follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -137,7 +138,9 @@ group_options() {
     version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$here/../CMakeLists.txt")
     status=0
     launch --version >"$work/out" 2>"$work/err" || status=$?
-    check version_on_stdout 0 "$status" "parendiag-launch $version\\n" ''
+    local line_end='\n'
+    [[ $text_mode == 0 ]] || line_end='\r\n'
+    check version_on_stdout 0 "$status" "parendiag-launch $version$line_end" ''
     status=0
     launch --help >"$work/out" 2>"$work/err" || status=$?
     if [[ $status == 0 && ! -s $work/err ]] &&
@@ -241,6 +244,153 @@ group_arguments() {
         fail every_word_as_given "status $status"
         diff "$work/want" "$work/out" | sed 's/^/    /'
     fi
+}
+
+# A batch file that prints each argument that cmd gave it, as %1 holds it
+# (in the launcher's quotes), between brackets.
+write_args_bat() {
+    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$1"
+}
+
+# run_batch WORD...: args.bat in $work/bat on the words, from that folder;
+# sets status, and $work/out and $work/err.
+run_batch() {
+    status=0
+    (cd "$work/bat" && launch args.bat "$@") >"$work/out" 2>"$work/err" || status=$?
+}
+
+# A batch file is run by cmd, which parses its command line again: each
+# word reaches it as given, cmd's special characters literal and no second
+# command run, or the launcher refuses the word before anything runs.
+group_batch_files() {
+    if [[ $text_mode == 0 ]]; then skip "batch files are Windows'"; fi
+    mkdir -p "$work/bat"
+    write_args_bat "$work/bat/args.bat"
+    local words=('a b' '&echo INJECTED' 'a|b' 'a&&b||c' '^' '^^x' '!x!' '!PATH!' '(' ')' '' 'back\slash'
+        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain')
+    local status
+    run_batch "${words[@]}"
+    printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+    if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]
+    then pass "every_hard_word_as_given (${#words[@]} words)"; else
+        fail every_hard_word_as_given "status $status: $(head -c 300 "$work/err")"
+        diff "$work/want" "$work/out" | sed 's/^/    /'
+    fi
+    # Beyond ASCII, in the code page that cmd's echo writes (Windows-1252).
+    status=0
+    (cd "$work/bat" && LC_ALL=C.UTF-8 launch args.bat 'é') >"$work/out" 2>"$work/err" || status=$?
+    check non_ascii_word 0 "$status" '["\xe9"]\r\n' ''
+
+    local name word reason
+    while IFS='|' read -r name word reason; do
+        run_batch before "$(printf '%b' "$word")"
+        expect_report "$name" 126 "$status" "parendiag-launch: args\\.bat: $reason"
+    done <<'TABLE'
+quote_injection_refused|"&echo INJECTED|a quote in an argument of a batch file, which cmd cannot pass on unchanged
+quoted_word_refused|say "hi"|a quote .*
+percent_variable_refused|%PATH%|a percent sign in an argument of a batch file, which cmd would expand
+lone_percent_refused|100%|a percent sign .*
+line_feed_refused|two\nlines|a line break in an argument of a batch file, which would end cmd's command
+carriage_return_refused|a\rb|a line break .*
+TABLE
+
+    # Found as cmd finds it, with or without its extension; t.bat. is t.bat.
+    printf '@echo [found %%1]\r\n' >"$work/bat/found.cmd"
+    status=0
+    launch found x >"$work/out" 2>"$work/err" || status=$?
+    expect_report cmd_file_not_on_path_is_127 127 "$status" 'parendiag-launch: found: .+'
+    local found_as
+    for found_as in found found.cmd FOUND.CMD found.cmd. "$(windows_path "$work/bat/found")"; do
+        status=0
+        (cd "$work/bat" && launch "$found_as" x) >"$work/out" 2>"$work/err" || status=$?
+        check "cmd_file_found_as $found_as" 0 "$status" '[found "x"]\r\n' ''
+    done
+}
+
+# cmd's search: a name without an extension is looked for in the current
+# folder, then on PATH, with each extension of PATHEXT in its order; and
+# the longest command line, 32,766 characters and the terminator.
+group_command_search() {
+    if [[ $text_mode == 0 ]]; then skip "PATHEXT and the command line's limit are Windows'"; fi
+    mkdir -p "$work/both"
+    cp "$commands/command_arguments.exe" "$work/both/both.exe"
+    printf '@echo [both.bat %%1]\r\n' >"$work/both/both.bat"
+    local status=0
+    (cd "$work/both" && launch both x) >"$work/out" 2>"$work/err" || status=$?
+    check exe_before_bat_in_the_current_folder 0 "$status" '[x]\n' ''
+    # Wine sets PATHEXT from its registry: cmd sets it for the launcher.
+    printf '@set PATHEXT=.BAT;.EXE\r\n@"%s" both x\r\n' "$(windows_path "$launcher")" >"$work/with_pathext.bat"
+    status=0
+    (cd "$work/both" && "${emulator[@]}" cmd /c "$(windows_path "$work/with_pathext.bat")") \
+        >"$work/out" 2>"$work/err" || status=$?
+    check pathext_order_bat_first 0 "$status" '[both.bat "x"]\r\n' ''
+    status=0
+    (WINEPATH="Z:${work//\//\\}\\both;$WINEPATH" launch both y) >"$work/out" 2>"$work/err" || status=$?
+    check found_on_path 0 "$status" '[y]\n' ''
+
+    local longest=32766 word_length=$((32766 - 24))
+    status=0
+    "${emulator[@]}" "$commands/long_command_line.exe" "$(windows_path "$launcher")" "$longest" \
+        >"$work/out" 2>"$work/err" || status=$?
+    local got
+    got=$(head -n 1 "$work/out" | tr -d '\r\n' | wc -c)
+    if [[ $status == 0 && $got == $((word_length + 2)) && ! -s $work/err ]]; then
+        pass "command_line_of_${longest}_passes_whole"
+    else
+        fail "command_line_of_${longest}_passes_whole" "status $status, a word of $((got - 2)), expected $word_length: $(head -c 200 "$work/err")"
+    fi
+    status=0
+    "${emulator[@]}" "$commands/long_command_line.exe" "$(windows_path "$launcher")" $((longest + 1)) \
+        >"$work/out" 2>"$work/err" || status=$?
+    expect_report "command_line_of_$((longest + 1))_refused" 126 "$status" 'parendiag-launch: command_arguments: .+'
+}
+
+# random_word: a word of 0 to 6 characters, mostly those that the runtime's
+# and cmd's rules treat specially.
+random_word() {
+    local alphabet=('a' 'b' ' ' $'\t' "\\" "\\" '"' '%' '^' '&' '|' '<' '>' '(' ')' '!' ',' ';' '=' '*' '?')
+    local length=$((RANDOM % 7)) word='' i
+    for ((i = 0; i < length; i++)); do word+=${alphabet[RANDOM % ${#alphabet[@]}]}; done
+    printf '%s' "$word"
+}
+
+# Random words through the Windows quoting: a program's argv gets each as
+# it is; a batch file gets each as it is, or the launcher refuses them
+# with nothing run.
+group_random_words() {
+    if [[ $text_mode == 0 ]]; then skip "the quoting is Windows'"; fi
+    RANDOM=${PARENDIAG_SEED:-20261220}
+    mkdir -p "$work/bat"
+    write_args_bat "$work/bat/args.bat"
+    local run i words status program_failures=0 unchanged=0 refused=0 batch_failures=0
+    for ((run = 0; run < 12; run++)); do
+        words=()
+        for ((i = 0; i < 8; i++)); do words+=("$(random_word)"); done
+        status=0
+        launch command_arguments "${words[@]}" >"$work/out" 2>"$work/err" || status=$?
+        printf '[%s]\n' "${words[@]}" >"$work/want"
+        if [[ $status != 0 ]] || ! cmp -s "$work/want" "$work/out"; then
+            program_failures=$((program_failures + 1))
+            fail random_program_words "$(printf '<%s> ' "${words[@]}")"
+            diff "$work/want" "$work/out" | sed 's/^/    /'
+        fi
+    done
+    ((program_failures)) || pass "random_program_words (12 runs of 8 words)"
+    for ((run = 0; run < 24; run++)); do
+        words=("$(random_word)" "$(random_word)")
+        run_batch "${words[@]}"
+        printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+        if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
+            unchanged=$((unchanged + 1))
+        elif [[ $status == 126 && ! -s $work/out ]] && grep -q '^parendiag-launch: args\.bat: ' "$work/err"; then
+            refused=$((refused + 1))
+        else
+            batch_failures=$((batch_failures + 1))
+            fail random_batch_words "status $status: $(printf '<%s> ' "${words[@]}")"
+            diff "$work/want" "$work/out" | sed 's/^/    /'
+        fi
+    done
+    ((batch_failures)) || pass "random_batch_words (24 runs: $unchanged unchanged, $refused refused)"
 }
 
 # compiler_case NAME WANT_STATUS CONVERTED COMMAND...: a real step through
