@@ -130,17 +130,15 @@ int main(int argc, char** argv)
 #endif
 {
     // Only the first word can be the launcher's option: every later one is
-    // the command's, and no program of a build is named with a dash.
-    int first = 1;
+    // the command's.
     if (argc > 1 && is(argv[1], "--help"))
         return print(usage) != 0 ? status_failure : print(help);
     if (argc > 1 && is(argv[1], "--version"))
         return print("parendiag-launch " PARENDIAG_VERSION "\n");
-    if (argc > 1 && is(argv[1], "--"))
-        first = 2;
-    else if (argc > 1 && argv[1][0] == '-')
-        first = argc;
-    if (first >= argc) {
+    const int first = argc > 1 && is(argv[1], "--") ? 2 : 1;
+    // No program of a build is named with a dash: another tool's option, or
+    // a slip, which the usage answers better than "not found".
+    if (first >= argc || (first == 1 && argv[1][0] == '-')) {
         std::fputs(usage, stderr);
         return status_failure;
     }

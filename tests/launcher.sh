@@ -161,6 +161,10 @@ group_options() {
     launch command_arguments --version --help -- -x >"$work/out" 2>"$work/err" || status=$?
     check words_after_the_name_are_the_commands 0 "$status" '[--version]\n[--help]\n[--]\n[-x]\n' ''
     if [[ $text_mode == 1 ]]; then return; fi
+    status=0
+    launch --version >/dev/full 2>"$work/err" || status=$?
+    : >"$work/out"
+    expect_report version_to_a_full_disk_is_1 1 "$status" 'parendiag-launch: write error: .+'
     # shellcheck disable=SC2016 # the script's own
     printf '#!/bin/sh\necho "a.c:1: error: dash $1" >&2\n' >"$work/-dashed"
     chmod +x "$work/-dashed"
