@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace parendiag::platform {
 
@@ -104,9 +104,9 @@ void take_over_signals(pid_t command)
     // The filter's reads and writes go on across the handler.
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < passed_on_signals.size(); ++i) {
-        sigaction(passed_on_signals[i], nullptr, &earlier_actions[i]);
-        if (earlier_actions[i].sa_handler != SIG_IGN)
-            sigaction(passed_on_signals[i], &action, nullptr);
+        sigaction(passed_on_signals[i], &action, &earlier_actions[i]);
+        if (earlier_actions[i].sa_handler == SIG_IGN)
+            sigaction(passed_on_signals[i], &earlier_actions[i], nullptr);
     }
 }
 
@@ -158,14 +158,20 @@ int spawn_by_shell(pid_t* pid, const word* words, const posix_spawn_file_actions
     std::size_t count = 0;
     while (words[count] != nullptr)
         ++count;
-    // The shell, the file and the arguments after the name, and the end.
-    std::vector<word> shell_words(count + 2, nullptr);
+    // The shell, the file and the arguments after the name, and the end;
+    // from the C library, as the C++ one's operator new would bring its
+    // exception support into every start.
+    const std::unique_ptr<word, void (*)(void*)> shell_words(
+        static_cast<word*>(std::calloc(count + 2, sizeof(word))), std::free);
+    if (shell_words == nullptr)
+        return ENOMEM;
     static std::array<char, sizeof "/bin/sh"> shell{"/bin/sh"};
-    shell_words[0] = shell.data();
-    shell_words[1] = path.data();
+    word* const shell_word = shell_words.get();
+    shell_word[0] = shell.data();
+    shell_word[1] = path.data();
     for (std::size_t i = 1; i <= count; ++i)
-        shell_words[i + 1] = words[i];
-    return posix_spawn(pid, shell.data(), actions, attributes, shell_words.data(), environ);
+        shell_word[i + 1] = words[i];
+    return posix_spawn(pid, shell.data(), actions, attributes, shell_word, environ);
 }
 
 int spawn(pid_t* pid, const word* words, int error_fd, const sigset_t& command_mask)
