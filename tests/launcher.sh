@@ -316,6 +316,7 @@ TABLE
 # the longest command line, 32,766 characters and the terminator.
 group_command_search() {
     if [[ $text_mode == 0 ]]; then skip "PATHEXT and the command line's limit are Windows'"; fi
+    local i
     mkdir -p "$work/both"
     cp "$commands/command_arguments.exe" "$work/both/both.exe"
     printf '@echo [both.bat %%1]\r\n' >"$work/both/both.bat"
@@ -331,6 +332,16 @@ group_command_search() {
     status=0
     (WINEPATH="Z:${work//\//\\}\\both;$WINEPATH" launch both y) >"$work/out" 2>"$work/err" || status=$?
     check found_on_path 0 "$status" '[y]\n' ''
+
+    # A quote costs its backslash and no more: 10,000 of them fit in a line
+    # that quoting each word whole would make 50,000 characters long.
+    local quotes=()
+    for ((i = 0; i < 10000; i++)); do quotes+=('"'); done
+    status=0
+    launch command_arguments "${quotes[@]}" >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 0 && $(grep -cx '\["\]' "$work/out") == 10000 ]]; then pass quoted_only_where_it_must_be; else
+        fail quoted_only_where_it_must_be "status $status: $(head -c 200 "$work/err")"
+    fi
 
     local longest=32766 word_length=$((32766 - 24))
     status=0
