@@ -32,9 +32,27 @@
 ;; line 19 of the file "a.c(6)".
 (add-to-list 'compilation-error-regexp-alist 'parendiag)
 ;; With forced colour (-fdiagnostics-color=always), the buffer shows the
-;; compiler's colours, and each line is read as it is without them.
-(when (fboundp 'ansi-color-compilation-filter)
-  (add-hook 'compilation-filter-hook #'ansi-color-compilation-filter))
+;; compiler's colours, and each line is read as it is without them.  The
+;; colours are taken out of the output before it goes in: M-x compile
+;; parses and counts each piece before `compilation-filter-hook' runs, so
+;; a filter there has every line counted twice, with its escapes and
+;; again once they are gone.
+(defun parendiag--apply-colours (filter process output)
+  "Run FILTER on PROCESS's OUTPUT with its colours as text properties."
+  (let ((buffer (process-buffer process)))
+    (funcall filter process
+             (if (buffer-live-p buffer)
+                 (with-current-buffer buffer
+                   (pcase (bound-and-true-p ansi-color-for-compilation-mode)
+                     ('nil output)
+                     ('filter (ansi-color-filter-apply output))
+                     (_ (ansi-color-apply output))))
+               output))))
+(defun parendiag--colours-first (process)
+  "Apply the colours of PROCESS's output before a compilation reads it."
+  (when (eq major-mode 'compilation-mode)
+    (add-function :around (process-filter process) #'parendiag--apply-colours)))
+(add-hook 'compilation-start-hook #'parendiag--colours-first)
 
 (provide 'parendiag)
 

@@ -58,20 +58,37 @@ struct command {
 
 struct start_result {
     command started;
-    int errno_value = 0; // why the command could not be started, 0 when it was
+    int errno_value = 0;          // why the command could not be started, 0 when it was
+    const char* reason = nullptr; // said in place of errno_value's text, where that would not say it
 };
 
 // Starts `words[0]`, found on PATH as a shell finds it, with `words` as its
-// arguments; `words` ends with a null pointer.
+// arguments; `words` ends with a null pointer. A file that the system does
+// not take for a program is run by /bin/sh, as execvp runs it; on Windows
+// a name without an extension is looked for as cmd looks for it (PATHEXT),
+// and a batch file is run by cmd with each argument made literal, or
+// refused when cmd would change it.
+//
+// From the start until wait_command, the signals of a terminal, a hang-up
+// and a stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C and
+// Ctrl-Break) are the command's: the launcher goes on reading its
+// standard error to the end.
 start_result start_command(const word* words) noexcept;
 
 struct command_status {
     int status = 0;           // the exit status, or 128 and the signal's number
+    int signal = 0;           // the signal that ended the command, 0 when it exited
     bool broken_pipe = false; // ended by the SIGPIPE of a write to its closed standard error
     int wait_errno = 0;       // why the wait failed, 0 when it did not
 };
 
-// Waits for the command to end.
+// Waits for the command to end, and gives the signals back their earlier
+// actions.
 command_status wait_command(const command& started) noexcept;
+
+// Ends the launcher by `signal`, with its default action, so that its
+// parent sees what it would have seen of the command alone; returns only
+// where that action does not end it.
+void end_by_signal(int signal) noexcept;
 
 } // namespace parendiag::platform

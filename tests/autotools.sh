@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The README's Autotools route on the project in autotools/ (a libtool
-# library in C, a program in C++): a plain configure, then make with the
-# launcher. Its compiles go through the filter, a broken source stops the
-# build, and the launcher given to configure leaves configure's answers as
-# they were: the compiler's standard error stays apart from its output.
+# The README's Autotools route on the project in autotools/ (libtool
+# libraries in C and in C++, in a folder of its own, and a program in C++):
+# a plain configure, then make with the launcher. Its compiles and the
+# libraries' links go through the filter, a broken source or a library's
+# link error stops the build, and the launcher given to configure leaves
+# configure's answers as they were: the compiler's standard error stays
+# apart from its output.
 # Usage: autotools.sh PROGRAM LAUNCHER
 set -uo pipefail
 program=$(realpath "$1")
@@ -46,6 +48,22 @@ if [[ $status == 0 ]]; then
     fi
 else
     fail warnings_build "status $status"
+    sed 's/^/    | /' "$work/out"
+fi
+
+# libtool links a library with the compiler that configure found, not
+# make's: its link error shows whether the README's route filters it too.
+# With -g (configure's default) the linker names the line.
+cp -r "$work/project" "$work/unlinked"
+printf '%s\n' '#include <string>' 'int missing();' \
+    'std::string shout(const char*) { return std::string(missing(), 0); }' >"$work/unlinked/shout/shout.cpp"
+if route unlinked; then
+    fail cxx_library_link_error_stops "status 0"
+elif grep -qE '^/[^ ]*/shout/shout\.cpp\([0-9]+\):  undefined reference' "$work/out" &&
+    ! grep -qE '^/[^ ]*:[0-9]+:' "$work/out"; then
+    pass cxx_library_link_error_stops
+else
+    fail cxx_library_link_error_stops "the library's link error is not converted"
     sed 's/^/    | /' "$work/out"
 fi
 

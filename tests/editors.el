@@ -1,40 +1,64 @@
 ;;; editors.el --- what M-x compile reads in each log  -*- lexical-binding: t -*-
 
-;; emacs --batch -Q [-l SETUP] -l editors.el LOG...: each log in a
-;; compilation buffer, parsed as M-x compile parses its output; prints a
-;; line for each message found: LOG:LINE, then the file, line, column (-
-;; for none) and kind (error, warning or info) it took, tab-separated.
+;; emacs --batch -Q [-l SETUP] -l editors.el [--counts] LOG...: each log
+;; as the output of M-x compile, its parse run to the end; prints a line
+;; for each message found: LOG:LINE, then the file, line, column (- for
+;; none) and kind (error, warning or info) it took, tab-separated.  With
+;; --counts, a line for each log instead: LOG, then the errors, warnings
+;; and infos that the mode line counts, tab-separated.
 
 ;;; Code:
 
 (require 'compile)
 
-(dolist (log command-line-args-left)
-  (with-temp-buffer
-    (insert-file-contents log)
-    (compilation-mode)
-    ;; As the output of M-x compile arrives: a set-up file's filters run.
-    (let ((compilation-filter-start (point-min)))
-      (goto-char (point-max))
-      (run-hooks 'compilation-filter-hook))
-    (compilation--ensure-parse (point-max))
+(defun editors-compile (log)
+  "LOG's text as the output of M-x compile, which arrives in pieces
+through the process filter; the compilation buffer, parsed to its end,
+and the line of the buffer that the log's first line is."
+  (let* ((buffer (compilation-start (concat "cat " (shell-quote-argument log))))
+         (first (with-current-buffer buffer (line-number-at-pos (point-max))))
+         (inhibit-message t))
+    (while (get-buffer-process buffer)
+      (accept-process-output nil 0.05))
+    (with-current-buffer buffer
+      (compilation--ensure-parse (point-max)))
+    (cons buffer first)))
+
+(defun editors-print-messages (log buffer first)
+  "A line for each message of BUFFER that stands on a line of LOG, whose
+first line is BUFFER's line FIRST."
+  (with-current-buffer buffer
     (goto-char (point-min))
-    (while (not (eobp))
-      ;; A pattern may mark only a part of its line.
-      (let ((pos (line-beginning-position))
-            (end (line-end-position)))
-        (while (< pos end)
-          (let ((message (get-text-property pos 'compilation-message)))
-            (when message
-              (let ((loc (compilation--message->loc message)))
-                (princ (format "%s:%d\t%s\t%s\t%s\t%s\n" log (line-number-at-pos)
-                               (caar (compilation--loc->file-struct loc))
-                               (compilation--loc->line loc)
-                               (or (compilation--loc->col loc) "-")
-                               (aref ["info" "warning" "error"]
-                                     (compilation--message->type message)))))))
-          (setq pos (next-single-property-change pos 'compilation-message nil end))))
-      (forward-line 1))))
+    (forward-line (1- first))
+    (let ((lines (with-temp-buffer
+                   (insert-file-contents log)
+                   (count-lines (point-min) (point-max)))))
+      (while (and (not (eobp)) (< (- (line-number-at-pos) first) lines))
+        ;; A pattern may mark only a part of its line.
+        (let ((pos (line-beginning-position))
+              (end (line-end-position)))
+          (while (< pos end)
+            (let ((message (get-text-property pos 'compilation-message)))
+              (when message
+                (let ((loc (compilation--message->loc message)))
+                  (princ (format "%s:%d\t%s\t%s\t%s\t%s\n" log
+                                 (1+ (- (line-number-at-pos) first))
+                                 (caar (compilation--loc->file-struct loc))
+                                 (compilation--loc->line loc)
+                                 (or (compilation--loc->col loc) "-")
+                                 (aref ["info" "warning" "error"]
+                                       (compilation--message->type message)))))))
+            (setq pos (next-single-property-change pos 'compilation-message nil end))))
+        (forward-line 1)))))
+
+(let ((counts (equal (car command-line-args-left) "--counts")))
+  (dolist (log (if counts (cdr command-line-args-left) command-line-args-left))
+    (let ((compiled (editors-compile log)))
+      (if counts
+          (with-current-buffer (car compiled)
+            (princ (format "%s\t%d\t%d\t%d\n" log compilation-num-errors-found
+                           compilation-num-warnings-found compilation-num-infos-found)))
+        (editors-print-messages log (car compiled) (cdr compiled))))))
 (setq command-line-args-left nil)
 
 ;;; editors.el ends here

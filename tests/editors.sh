@@ -423,6 +423,23 @@ if ((${#colour_logs[@]})); then
         emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" -l "$here/editors.el" "${colour_logs[@]}" \
             >"$colour/emacs" 2>&1
         colour_check emacs "$colour/emacs" 6
+        # The mode line counts each message once: with colour as without it,
+        # and of each kind as many as the filter's lines of that kind.
+        for name in "${colour_logs[@]}"; do without_colour "$name" >"$name.plain"; done
+        emacs --batch -Q -L "$examples" --eval "(require 'parendiag)" -l "$here/editors.el" --counts \
+            "${colour_logs[@]}" "${colour_logs[@]/%/.plain}" >"$colour/counts" 2>&1
+        # counts LOG: its errors, warnings and infos, as "E, W, I".
+        counts() { awk -F '\t' -v name="$1" '$1 == name { print $2 ", " $3 ", " $4 }' "$colour/counts"; }
+        for name in "${colour_logs[@]}"; do
+            want=$(awk -F '\t' -v name="$name" 'index($1, name ":") == 1 { n[$5]++ }
+                END { print n["error"] + 0 ", " n["warning"] + 0 ", " n["info"] + 0 }' "$colour/want")
+            coloured=$(counts "$name") plain=$(counts "$name.plain")
+            if [[ $coloured == "$want" && $plain == "$want" ]]; then
+                pass "colour.emacs_counts.$name (errors, warnings, infos: $want)"
+            else
+                fail "colour.emacs_counts.$name" "with colour $coloured, without $plain, not $want"
+            fi
+        done
     fi
     if command -v vim >/dev/null; then
         vim -es -u NONE -i NONE --cmd "set runtimepath^=$examples" -c 'compiler parendiag' -S "$here/editors.vim" \

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's snippets, run as a user would run them: its example output,
 # the Makefile, the CMake launcher for compile and link under make and
-# Ninja, the custom command, and each one's line for Clang 16 and older.
+# Ninja, the custom command, each one's line for Clang 16 and older, and
+# Meson, ccache and distcc (with a distccd of the test's own).
 # Each snippet is checked to stand in its file under examples/, the files
 # are what runs, and each project there builds as it is.
 # Usage: examples.sh PROGRAM LAUNCHER
@@ -211,6 +212,154 @@ if [[ $unused == "CMAKE_C_COMPILER_LAUNCHER CMAKE_C_FLAGS CMAKE_C_LINKER_LAUNCHE
 else
     fail cmake.cxx_only_warns_of_the_c_settings "CMake named '$unused' as unused"
     show_output
+fi
+
+# Meson with the README's commands, on a program that warns and a test
+# that passes or fails: the compiles go through the launcher, meson test
+# through one filter, whose status says whether the test failed.
+if command -v meson >/dev/null && command -v ninja >/dev/null; then
+    meson_commands=$(readme_block "command: meson")
+    for outcome in passes fails; do
+        dir=$work/meson.$outcome want=0
+        [[ $outcome == fails ]] && want=1
+        mkdir -p "$dir"
+        cp "$real/warnings_with_notes.cpp" "$dir"
+        printf 'int main(void) { return %d; }\n' "$want" >"$dir/check.c"
+        printf '%s\n' "project('recipes', 'c', 'cpp')" "executable('notes', 'warnings_with_notes.cpp')" \
+            "test('check', executable('check', 'check.c'))" >"$dir/meson.build"
+        status=0
+        (cd "$dir" && bash -e -c "$meson_commands") >"$work/out" 2>&1 || status=$?
+        name=meson.test_$outcome
+        if [[ $status != "$want" ]]; then
+            fail "$name" "status $status, not $want"
+            show_output
+        elif ! grep -qE "^Fail: +$want *\$" "$work/out"; then
+            fail "$name" "meson test did not run, or counted otherwise"
+            show_output
+        elif ! grep -qE '^\.\./warnings_with_notes\.cpp\([0-9]+\): [0-9]+: warning:' "$work/out"; then
+            fail "$name" "no converted warning: the compile did not go through the launcher"
+            show_output
+        else
+            pass "$name (status $status)"
+        fi
+    done
+    # Meson has GCC colour its diagnostics, and Ninja takes the colour out
+    # of what it prints into a pipe, unless CLICOLOR_FORCE=1 is set.
+    for force in unset 1; do
+        touch "$work/meson.passes/warnings_with_notes.cpp"
+        if [[ $force == unset ]]; then
+            env -u CLICOLOR_FORCE meson compile -C "$work/meson.passes/build" 2>&1 | cat >"$work/out"
+        else
+            CLICOLOR_FORCE=1 meson compile -C "$work/meson.passes/build" 2>&1 | cat >"$work/out"
+        fi
+        coloured=no
+        grep -q $'\e\\[' "$work/out" && coloured=yes
+        want=no
+        [[ $force == 1 ]] && want=yes
+        if [[ $coloured != "$want" ]]; then
+            fail "meson.colour.clicolor_force_$force" "colour in the pipe: $coloured"
+        elif ! grep -qE '^\.\./warnings_with_notes\.cpp\([0-9]+\): ' "$work/out"; then
+            fail "meson.colour.clicolor_force_$force" "no rewritten line begins with its file name"
+            show_output
+        else
+            pass "meson.colour.clicolor_force_$force (colour: $coloured)"
+        fi
+    done
+else
+    note_skipped meson "meson or ninja not found" "apt-get install meson ninja-build"
+fi
+
+# ccache after the launcher, as the README has it, with a cache of the
+# test's own: the second build of a tree takes every compile from the
+# cache, and the warnings that ccache gives back go through the filter as
+# the compiler's did. The other way round, CMake's build caches nothing.
+if command -v ccache >/dev/null; then
+    export CCACHE_DIR=$work/ccache
+    ccache_stat() { ccache --print-stats | awk -v name="$1" '$1 == name { print $2 }'; }
+    # cached NAME CACHES CONVERTED DIR COMMAND: in DIR, the shell COMMAND
+    # builds from clean twice; the second build must take every compile
+    # from the cache (CACHES yes) or none (no), and print a line like
+    # CONVERTED.
+    cached() {
+        local name=ccache.$1 caches=$2 converted=$3 dir=$4 round hits misses uncached
+        for round in first second; do
+            ccache --zero-stats >/dev/null
+            if ! (cd "$dir" && bash -c "$5") >"$work/out" 2>&1; then
+                fail "$name" "the $round build failed"
+                show_output
+                return
+            fi
+        done
+        hits=$(($(ccache_stat direct_cache_hit) + $(ccache_stat preprocessed_cache_hit)))
+        misses=$(ccache_stat cache_miss) uncached=$(ccache_stat multiple_source_files)
+        if [[ $caches == yes ]] && ((hits == 0 || misses != 0)); then
+            fail "$name" "the second build: $hits compiles from the cache, $misses not"
+        elif [[ $caches == no ]] && ((hits != 0 || uncached == 0)); then
+            fail "$name" "the second build: $hits compiles from the cache, $uncached taken for several sources"
+        elif ! grep -qE "$converted" "$work/out"; then
+            fail "$name" "no line like $converted: the step did not go through the filter"
+            show_output
+        else
+            pass "$name (the second build: $hits from the cache, $misses compiled, $uncached uncachable)"
+        fi
+    }
+    for order in "parendiag-launch;ccache" "ccache;parendiag-launch"; do
+        dir=$work/ccache.cmake.${order%%;*}
+        mkdir -p "$dir"
+        cp "$root/examples"/{CMakeLists.txt,greet.c,greet.h} "$real/syntax_error.cpp" "$dir"
+        cp "$real/warnings_with_notes.cpp" "$dir/demo.cpp"
+        # The README's settings at the end of its command, or the other order.
+        launchers=$(readme_block "command: ccache, cmake")
+        [[ $order == "ccache;parendiag-launch" ]] && launchers=${launchers//"parendiag-launch;ccache"/$order}
+        (cd "$dir" && eval "$configure $launchers") >"$work/out" 2>&1 || { fail ccache.cmake "configure failed"; show_output; }
+        caches=yes name=cmake
+        [[ $order == "ccache;parendiag-launch" ]] && caches=no name=cmake.ccache_first_caches_nothing
+        cached "$name" "$caches" '/demo\.cpp\([0-9]+\):  warning:' "$dir" \
+            'cmake --build build --target clean && cmake --build build --target demo'
+    done
+    make_line=$(readme_block "command: ccache, make")
+    cached make yes '^warnings_in_c\.c\([0-9]+\):  warning:' "$make_dir" \
+        "rm -f ./*.o && $make_line --no-print-directory CFLAGS=-Wall warnings_in_c.o warnings_with_notes.o"
+    unset CCACHE_DIR
+else
+    note_skipped ccache "ccache not found" "apt-get install ccache"
+fi
+
+# distcc after the launcher, as the README has it, with a distccd of the
+# test's own on the loopback address: each compile runs there, and its
+# diagnostics come back through the filter.
+if command -v distcc >/dev/null && command -v distccd >/dev/null; then
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    # In a process group of its own: distccd ends by signalling its whole
+    # group, which would take this script with it.
+    setsid distccd --no-detach --daemon --log-stderr --listen 127.0.0.1 --allow 127.0.0.1 --port "$port" \
+        --jobs 4 2>"$work/distccd.log" &
+    distccd=$!
+    trap 'kill "$distccd"; wait "$distccd"; rm -rf "$work"' EXIT
+    for _ in {1..50}; do
+        (: 2>/dev/null <"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+        sleep 0.1
+    done
+    mkdir -p "$work/distcc"
+    # A failed compile must not keep the next one from the host.
+    export DISTCC_HOSTS=127.0.0.1:$port DISTCC_DIR=$work/distcc DISTCC_BACKOFF_PERIOD=0
+    distcc_line=$(readme_block "command: distcc")
+    distcc_arguments=()
+    eval "distcc_arguments=(${distcc_line#make })"
+    make_case distcc.c_warnings_build 0 '^warnings_in_c\.c\([0-9]+\):  warning:' "${distcc_arguments[@]}" warnings_in_c.o
+    make_case distcc.cpp_error_stops 2 '^syntax_error\.cpp\([0-9]+\):  error:' "${distcc_arguments[@]}" syntax_error.o
+    for compile in COMPILE_OK.*warnings_in_c.c COMPILE_ERROR.*syntax_error.cpp; do
+        if grep -q "$compile" "$work/distccd.log"; then pass "distcc.ran_on_distccd ($compile)"; else
+            fail distcc.ran_on_distccd "distccd logged no $compile"
+            sed 's/^/    | /' "$work/distccd.log"
+        fi
+    done
+    unset DISTCC_HOSTS DISTCC_DIR DISTCC_BACKOFF_PERIOD
+    kill "$distccd"
+    wait "$distccd"
+    trap 'rm -rf "$work"' EXIT
+else
+    note_skipped distcc "distcc or distccd not found" "apt-get install distcc"
 fi
 
 # The README's last line for Clang 16 and older, in place of the command's

@@ -10,7 +10,8 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses arguments compilers write_failure follows_command)
+groups=(statuses options signals scripts arguments random_words batch_files command_search compilers write_failure
+    follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -92,7 +93,7 @@ TABLE
 
     local status=0
     launch >"$work/out" 2>"$work/err" || status=$?
-    expect_report no_command_is_usage 1 "$status" 'usage: parendiag-launch COMMAND \[ARGUMENT\.\.\.\]'
+    expect_report no_command_is_usage 1 "$status" 'usage: parendiag-launch \[--\] COMMAND \[ARGUMENT\.\.\.\]'
     status=0
     launch no-such-command-here a.c >"$work/out" 2>"$work/err" || status=$?
     expect_report not_found_is_127 127 "$status" 'parendiag-launch: no-such-command-here: .+'
@@ -104,13 +105,133 @@ TABLE
     (cd "$work" && launch ./not_a_program.exe) >"$work/out" 2>"$work/err" || status=$?
     expect_report not_executable_is_126 126 "$status" 'parendiag-launch: \./not_a_program\.exe: .+'
 
+    # A folder and an empty name, as env and a shell tell them.
+    mkdir "$work/folder.d"
+    status=0
+    launch "$(windows_path "$work/folder.d")" >"$work/out" 2>"$work/err" || status=$?
+    expect_report folder_by_its_path_is_126 126 "$status" 'parendiag-launch: .*folder\.d: .+'
+    status=0
+    launch '' >"$work/out" 2>"$work/err" || status=$?
+    expect_report empty_name_is_127 127 "$status" 'parendiag-launch: : .+'
+
     if [[ $text_mode == 1 ]]; then
         note_skipped statuses.signal "no signals on Windows"
         return
     fi
     status=0
-    launch bash -c 'echo "a.c:1: warning: w" >&2; kill -TERM $$' >"$work/out" 2>"$work/err" || status=$?
+    # In the background, where the shell does not report the signal itself.
+    "$launcher" bash -c 'echo "a.c:1: warning: w" >&2; kill -TERM $$' >"$work/out" 2>"$work/err" &
+    wait $! || status=$?
     check killed_by_signal_is_128_and_its_number 143 "$status" '' 'a.c(1):  warning: w\n'
+}
+
+# The folder as the launcher names it: Wine's drive Z: for a Windows build.
+windows_path() {
+    if [[ $text_mode == 1 ]]; then local path="Z:$1"; echo "${path//\//\\}"; else echo "$1"; fi
+}
+
+# Its own first word: --help, --version and -- are the launcher's, any
+# other that begins with a dash is refused; after the command's name every
+# word is the command's.
+group_options() {
+    local version status
+    version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$here/../CMakeLists.txt")
+    status=0
+    launch --version >"$work/out" 2>"$work/err" || status=$?
+    local line_end='\n'
+    [[ $text_mode == 0 ]] || line_end='\r\n'
+    check version_on_stdout 0 "$status" "parendiag-launch $version$line_end" ''
+    status=0
+    launch --help >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 0 && ! -s $work/err ]] &&
+        [[ $(head -n 1 "$work/out" | tr -d '\r') == 'usage: parendiag-launch [--] COMMAND [ARGUMENT...]' ]] &&
+        grep -q -- '--version' "$work/out"; then pass help_on_stdout; else
+        fail help_on_stdout "status $status, standard output: $(head -c 300 "$work/out")"
+    fi
+    status=0
+    launch -x command_emit 0 '' '' >"$work/out" 2>"$work/err" || status=$?
+    expect_report other_option_refused 1 "$status" 'usage: parendiag-launch \[--\] COMMAND \[ARGUMENT\.\.\.\]'
+    status=0
+    launch -- >"$work/out" 2>"$work/err" || status=$?
+    expect_report no_command_after_the_end_of_options 1 "$status" 'usage: .*'
+    status=0
+    launch -- command_emit 4 'out\n' 'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
+    check command_after_the_end_of_options 4 "$status" 'out\n' 'a.c(1):  warning: w\n'
+    status=0
+    launch command_arguments --version --help -- -x >"$work/out" 2>"$work/err" || status=$?
+    check words_after_the_name_are_the_commands 0 "$status" '[--version]\n[--help]\n[--]\n[-x]\n' ''
+    if [[ $text_mode == 1 ]]; then return; fi
+    status=0
+    launch --version >/dev/full 2>"$work/err" || status=$?
+    : >"$work/out"
+    expect_report version_to_a_full_disk_is_1 1 "$status" 'parendiag-launch: write error: .+'
+    # shellcheck disable=SC2016 # the script's own
+    printf '#!/bin/sh\necho "a.c:1: error: dash $1" >&2\n' >"$work/-dashed"
+    chmod +x "$work/-dashed"
+    status=0
+    (cd "$work" && PATH=.:$PATH launch -- -dashed x) >"$work/out" 2>"$work/err" || status=$?
+    check command_named_with_a_dash 1 "$status" '' 'a.c(1):  error: dash x\n'
+}
+
+# A signal to the launcher alone (make stopped) or to its whole process
+# group (Ctrl-C, a hang-up): the step gets it, its last words reach the
+# log, its status is the launcher's, a step that the signal ends ends the
+# launcher by it too, and the step is not left running (found by its own
+# pid). command_signal writes a line at the signal and its last words
+# 0.3 s later; "sleep" is a step that does not catch the signal.
+group_signals() {
+    if [[ $text_mode == 1 ]]; then skip "no POSIX signals on Windows: Ctrl-C reaches the command through the console"; fi
+    local name to signals step ignored want want_err
+    while IFS='|' read -r name to signals step ignored want want_err; do
+        rm -f "$work/pid"
+        local command=("$launcher" command_signal "$work/pid" "$step")
+        # shellcheck disable=SC2016 # the step's own shell expands it
+        [[ $step != sleep ]] || command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid")
+        [[ $ignored == - ]] || command=(perl -e "\$SIG{$ignored} = 'IGNORE'; exec @ARGV" "${command[@]}")
+        python3 "$here/signal_step.py" "$to" "$signals" "$work/pid" "${command[@]}" >"$work/ended" 2>"$work/err"
+        printf '%b' "$want_err" >"$work/want_err"
+        if [[ $(cat "$work/ended") == "$want" ]] && cmp -s "$work/want_err" "$work/err"; then pass "$name"; else
+            fail "$name" "$(paste -sd ' ' "$work/ended"), expected $want; standard error: $(head -c 300 "$work/err")"
+        fi
+    done <<'TABLE'
+term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
+int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words\n
+ctrl_c_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+hang_up_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
+term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+step_ended_by_ctrl_c_ends_the_launcher|group|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
+step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+sleep_ended_by_term|launcher|TERM|sleep|-|signal 15|
+sleep_ended_by_hang_up_of_the_group|group|HUP|sleep|-|signal 1|
+ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+TABLE
+}
+
+# What env and a shell run that the system alone does not: a script
+# without "#!" and an empty file, by /bin/sh, found on PATH or by a path;
+# and a command's status with SIGCHLD ignored by the launcher's parent.
+group_scripts() {
+    if [[ $text_mode == 1 ]]; then skip "POSIX scripts"; fi
+    mkdir -p "$work/bin"
+    # shellcheck disable=SC2016 # the script's own
+    printf 'echo "a.c:1: warning: $# $1 $2" >&2\necho "$0"\nexit 4\n' >"$work/bin/no_hash_bang"
+    : >"$work/bin/empty_file"
+    chmod +x "$work/bin/no_hash_bang" "$work/bin/empty_file"
+    local status=0
+    PATH=$work/bin:$PATH launch no_hash_bang 'a b' c >"$work/out" 2>"$work/err" || status=$?
+    check script_without_hash_bang_on_path 4 "$status" "$work/bin/no_hash_bang\\n" 'a.c(1):  warning: 2 a b c\n'
+    status=0
+    (cd "$work" && launch bin/no_hash_bang x) >"$work/out" 2>"$work/err" || status=$?
+    check script_without_hash_bang_by_path 4 "$status" 'bin/no_hash_bang\n' 'a.c(1):  warning: 1 x \n'
+    status=0
+    PATH=$work/bin:$PATH launch empty_file >"$work/out" 2>"$work/err" || status=$?
+    check empty_file_is_0 0 "$status" '' ''
+    status=0
+    perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV' "$launcher" command_emit 3 '' 'a.c:1: warning: w\n' \
+        >"$work/out" 2>"$work/err" || status=$?
+    check sigchld_ignored_keeps_the_status 3 "$status" '' 'a.c(1):  warning: w\n'
 }
 
 # Every word arrives as given: spaces, quotes, backslashes before a quote
@@ -127,6 +248,164 @@ group_arguments() {
         fail every_word_as_given "status $status"
         diff "$work/want" "$work/out" | sed 's/^/    /'
     fi
+}
+
+# A batch file that prints each argument that cmd gave it, as %1 holds it
+# (in the launcher's quotes), between brackets.
+write_args_bat() {
+    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$1"
+}
+
+# run_batch WORD...: args.bat in $work/bat on the words, from that folder;
+# sets status, and $work/out and $work/err.
+run_batch() {
+    status=0
+    (cd "$work/bat" && launch args.bat "$@") >"$work/out" 2>"$work/err" || status=$?
+}
+
+# A batch file is run by cmd, which parses its command line again: each
+# word reaches it as given, cmd's special characters literal and no second
+# command run, or the launcher refuses the word before anything runs.
+group_batch_files() {
+    if [[ $text_mode == 0 ]]; then skip "batch files are Windows'"; fi
+    mkdir -p "$work/bat"
+    write_args_bat "$work/bat/args.bat"
+    local words=('a b' '&echo INJECTED' 'a|b' 'a&&b||c' '^' '^^x' '!x!' '!PATH!' '(' ')' '' 'back\slash'
+        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain')
+    local status
+    run_batch "${words[@]}"
+    printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+    if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]
+    then pass "every_hard_word_as_given (${#words[@]} words)"; else
+        fail every_hard_word_as_given "status $status: $(head -c 300 "$work/err")"
+        diff "$work/want" "$work/out" | sed 's/^/    /'
+    fi
+    # Beyond ASCII, in the code page that cmd's echo writes (Windows-1252).
+    status=0
+    (cd "$work/bat" && LC_ALL=C.UTF-8 launch args.bat 'é') >"$work/out" 2>"$work/err" || status=$?
+    check non_ascii_word 0 "$status" '["\xe9"]\r\n' ''
+
+    local name word reason
+    while IFS='|' read -r name word reason; do
+        run_batch before "$(printf '%b' "$word")"
+        expect_report "$name" 126 "$status" "parendiag-launch: args\\.bat: $reason"
+    done <<'TABLE'
+quote_injection_refused|"&echo INJECTED|a quote in an argument of a batch file, which cmd cannot pass on unchanged
+quoted_word_refused|say "hi"|a quote .*
+percent_variable_refused|%PATH%|a percent sign in an argument of a batch file, which cmd would expand
+lone_percent_refused|100%|a percent sign .*
+line_feed_refused|two\nlines|a line break in an argument of a batch file, which would end cmd's command
+carriage_return_refused|a\rb|a line break .*
+TABLE
+
+    # Found as cmd finds it, with or without its extension; t.bat. is t.bat.
+    printf '@echo [found %%1]\r\n' >"$work/bat/found.cmd"
+    status=0
+    launch found x >"$work/out" 2>"$work/err" || status=$?
+    expect_report cmd_file_not_on_path_is_127 127 "$status" 'parendiag-launch: found: .+'
+    local found_as
+    for found_as in found found.cmd FOUND.CMD found.cmd. "$(windows_path "$work/bat/found")"; do
+        status=0
+        (cd "$work/bat" && launch "$found_as" x) >"$work/out" 2>"$work/err" || status=$?
+        check "cmd_file_found_as $found_as" 0 "$status" '[found "x"]\r\n' ''
+    done
+}
+
+# cmd's search: a name without an extension is looked for in the current
+# folder, then on PATH, with each extension of PATHEXT in its order; and
+# the longest command line, 32,766 characters and the terminator.
+group_command_search() {
+    if [[ $text_mode == 0 ]]; then skip "PATHEXT and the command line's limit are Windows'"; fi
+    local i
+    mkdir -p "$work/both"
+    cp "$commands/command_arguments.exe" "$work/both/both.exe"
+    printf '@echo [both.bat %%1]\r\n' >"$work/both/both.bat"
+    local status=0
+    (cd "$work/both" && launch both x) >"$work/out" 2>"$work/err" || status=$?
+    check exe_before_bat_in_the_current_folder 0 "$status" '[x]\n' ''
+    # Wine sets PATHEXT from its registry: cmd sets it for the launcher.
+    printf '@set PATHEXT=.BAT;.EXE\r\n@"%s" both x\r\n' "$(windows_path "$launcher")" >"$work/with_pathext.bat"
+    status=0
+    (cd "$work/both" && "${emulator[@]}" cmd /c "$(windows_path "$work/with_pathext.bat")") \
+        >"$work/out" 2>"$work/err" || status=$?
+    check pathext_order_bat_first 0 "$status" '[both.bat "x"]\r\n' ''
+    status=0
+    (WINEPATH="Z:${work//\//\\}\\both;$WINEPATH" launch both y) >"$work/out" 2>"$work/err" || status=$?
+    check found_on_path 0 "$status" '[y]\n' ''
+
+    # A quote costs its backslash and no more: 10,000 of them fit in a line
+    # that quoting each word whole would make 50,000 characters long.
+    local quotes=()
+    for ((i = 0; i < 10000; i++)); do quotes+=('"'); done
+    status=0
+    launch command_arguments "${quotes[@]}" >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 0 && $(grep -cx '\["\]' "$work/out") == 10000 ]]; then pass quoted_only_where_it_must_be; else
+        fail quoted_only_where_it_must_be "status $status: $(head -c 200 "$work/err")"
+    fi
+
+    local longest=32766 word_length=$((32766 - 24))
+    status=0
+    "${emulator[@]}" "$commands/long_command_line.exe" "$(windows_path "$launcher")" "$longest" \
+        >"$work/out" 2>"$work/err" || status=$?
+    local got
+    got=$(head -n 1 "$work/out" | tr -d '\r\n' | wc -c)
+    if [[ $status == 0 && $got == $((word_length + 2)) && ! -s $work/err ]]; then
+        pass "command_line_of_${longest}_passes_whole"
+    else
+        fail "command_line_of_${longest}_passes_whole" "status $status, a word of $((got - 2)), expected $word_length: $(head -c 200 "$work/err")"
+    fi
+    status=0
+    "${emulator[@]}" "$commands/long_command_line.exe" "$(windows_path "$launcher")" $((longest + 1)) \
+        >"$work/out" 2>"$work/err" || status=$?
+    expect_report "command_line_of_$((longest + 1))_refused" 126 "$status" 'parendiag-launch: command_arguments: .+'
+}
+
+# random_word: a word of 0 to 6 characters, mostly those that the runtime's
+# and cmd's rules treat specially.
+random_word() {
+    local alphabet=('a' 'b' ' ' $'\t' "\\" "\\" '"' '%' '^' '&' '|' '<' '>' '(' ')' '!' ',' ';' '=' '*' '?')
+    local length=$((RANDOM % 7)) word='' i
+    for ((i = 0; i < length; i++)); do word+=${alphabet[RANDOM % ${#alphabet[@]}]}; done
+    printf '%s' "$word"
+}
+
+# Random words through the Windows quoting: a program's argv gets each as
+# it is; a batch file gets each as it is, or the launcher refuses them
+# with nothing run.
+group_random_words() {
+    if [[ $text_mode == 0 ]]; then skip "the quoting is Windows'"; fi
+    RANDOM=${PARENDIAG_SEED:-20261220}
+    mkdir -p "$work/bat"
+    write_args_bat "$work/bat/args.bat"
+    local run i words status program_failures=0 unchanged=0 refused=0 batch_failures=0
+    for ((run = 0; run < 12; run++)); do
+        words=()
+        for ((i = 0; i < 8; i++)); do words+=("$(random_word)"); done
+        status=0
+        launch command_arguments "${words[@]}" >"$work/out" 2>"$work/err" || status=$?
+        printf '[%s]\n' "${words[@]}" >"$work/want"
+        if [[ $status != 0 ]] || ! cmp -s "$work/want" "$work/out"; then
+            program_failures=$((program_failures + 1))
+            fail random_program_words "$(printf '<%s> ' "${words[@]}")"
+            diff "$work/want" "$work/out" | sed 's/^/    /'
+        fi
+    done
+    ((program_failures)) || pass "random_program_words (12 runs of 8 words)"
+    for ((run = 0; run < 24; run++)); do
+        words=("$(random_word)" "$(random_word)")
+        run_batch "${words[@]}"
+        printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+        if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
+            unchanged=$((unchanged + 1))
+        elif [[ $status == 126 && ! -s $work/out ]] && grep -q '^parendiag-launch: args\.bat: ' "$work/err"; then
+            refused=$((refused + 1))
+        else
+            batch_failures=$((batch_failures + 1))
+            fail random_batch_words "status $status: $(printf '<%s> ' "${words[@]}")"
+            diff "$work/want" "$work/out" | sed 's/^/    /'
+        fi
+    done
+    ((batch_failures)) || pass "random_batch_words (24 runs: $unchanged unchanged, $refused refused)"
 }
 
 # compiler_case NAME WANT_STATUS CONVERTED COMMAND...: a real step through

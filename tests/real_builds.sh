@@ -2,15 +2,16 @@
 # Whole builds made here with this machine's build tools, their output
 # piped through the built filter: CMake's configure, a Ninja build,
 # libtool and an Autotools library, a test step and a failed test,
-# optimisation reports, forced colour, a deep build tree and a parallel
-# make. Each line that is no compiler's diagnostic must keep its
-# bytes, and the filter's status must say whether the build failed.
+# optimisation reports, forced colour, a deep build tree, a parallel make,
+# gfortran, the GNU assembler, and the README's Makefile under VS Code's
+# task. Each line that is no compiler's diagnostic must keep its bytes,
+# and the filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM LAUNCHER
 #        real_builds.sh --list
 set -uo pipefail
 
 groups=(ninja_failed_step cmake_configure libtool autotools_library optimisation_reports test_step ctest_failure
-    forced_colour deep_tree parallel_make)
+    forced_colour deep_tree parallel_make gfortran assembler vscode_task)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -32,6 +33,16 @@ filtered() {
     "$@" 2>&1 | tee "$work/raw" | "$program" >"$work/out" 2>"$work/err"
     local statuses=("${PIPESTATUS[@]}")
     command_status=${statuses[0]} status=${statuses[2]}
+}
+
+# launched COMMAND...: the command alone, then through the launcher. $work/raw
+# is what the command printed on its standard error, $work/out what the
+# launcher made of it, $status the launcher's status.
+launched() {
+    "$@" >/dev/null 2>"$work/raw"
+    "$launcher" "$@" >/dev/null 2>"$work/out"
+    status=$?
+    : >"$work/err"
 }
 
 # show_run: what the command printed and what the filter said, after a failure.
@@ -232,6 +243,28 @@ group_ctest_failure() {
     expect ctest_failure 1 unchanged
 }
 
+# same_without_colour NAME WANT OPTION COMMAND...: the command with its
+# colour OPTION and without, through the filter. Both have the status
+# WANT; each rewritten line begins with its file name, for an editor; and
+# the coloured output without its escapes is the plain one.
+same_without_colour() {
+    local name=$1 want=$2 option=$3 before=$failures
+    shift 3
+    filtered "$1" "$option" "${@:2}"
+    cp "$work/out" "$work/coloured"
+    local coloured_status=$status
+    grep -q $'\e\\[' "$work/raw" || fail "$name" "the compiler printed no colour"
+    [[ $coloured_status == "$want" ]] || fail "$name" "the filter's status is $coloured_status, expected $want"
+    grep -qE "^[^ "$'\e'"(]+\([0-9]+\): " "$work/coloured" || fail "$name" "no line begins with its file name"
+    filtered "$@"
+    [[ $status == "$coloured_status" ]] || fail "$name" "without colour, the filter's status is $status"
+    if ! without_colour "$work/coloured" | cmp -s - "$work/out"; then
+        fail "$name" "the coloured output without its escapes differs from the plain output"
+        without_colour "$work/coloured" | diff - "$work/out" | head -20 | sed 's/^/    /'
+    fi
+    [[ $failures == "$before" ]] && pass "$name (status $coloured_status)"
+}
+
 group_forced_colour() {
     # name, the compiler and its package, its colour option, the source, the status
     local rows=(
@@ -248,24 +281,8 @@ group_forced_colour() {
         read -r name compiler package option source want <<<"$row"
         has_compiler "forced_colour.$name" "$compiler" "$package" || continue
         ran=1
-        name=forced_colour.$name
-        local before=$failures
-        filtered "$compiler" -Wall -Wextra -Wshadow "$option" -c "$source.cpp" -o /dev/null
-        cp "$work/out" "$work/coloured"
-        local coloured_status=$status
-        grep -q $'\e\\[' "$work/raw" || fail "$name" "the compiler printed no colour"
-        [[ $coloured_status == "$want" ]] || fail "$name" "the filter's status is $coloured_status, expected $want"
-        # Each rewritten line begins with its file name, for an editor.
-        grep -qE "^[^"$'\e'"(]+\.(cpp|h)\([0-9]+\): " "$work/coloured" || fail "$name" "no line begins with its file name"
-        # Without its escapes, the output is that of the same compile in
-        # no colour, and so is the status.
-        filtered "$compiler" -Wall -Wextra -Wshadow -c "$source.cpp" -o /dev/null
-        [[ $status == "$coloured_status" ]] || fail "$name" "without colour, the filter's status is $status"
-        if ! without_colour "$work/coloured" | cmp -s - "$work/out"; then
-            fail "$name" "the coloured output without its escapes differs from the plain output"
-            without_colour "$work/coloured" | diff - "$work/out" | head -20 | sed 's/^/    /'
-        fi
-        [[ $failures == "$before" ]] && pass "$name (status $coloured_status)"
+        same_without_colour "forced_colour.$name" "$want" "$option" \
+            "$compiler" -Wall -Wextra -Wshadow -c "$source.cpp" -o /dev/null
     done
     ((ran)) || skip "neither clang++ nor g++ found" "apt-get install g++ clang"
 }
@@ -374,6 +391,88 @@ group_parallel_make() {
         else
             pass "$name"
         fi
+    done
+}
+
+group_gfortran() {
+    needs gfortran gfortran
+    cd "$real" || return
+    # gfortran prints a location on a line of its own (file:line:column:, or
+    # file:line: without the column), the quoted source, then the line that
+    # tells its kind; without the quote, all on one line. Each form, through
+    # one filter and through the launcher: warnings alone pass, an error
+    # fails; and coloured, as without colour.
+    local row source want form flags column after
+    for row in "warnings_in_fortran 0" "error_in_fortran 1" "fatal_error_in_fortran 1"; do
+        read -r source want <<<"$row"
+        for form in caret caret.no_column no_caret no_caret.no_column; do
+            flags=() column='[0-9]+:' after='$'
+            [[ $form == no_caret* ]] && flags+=(-fno-diagnostics-show-caret) after=' (Warning|Error|Fatal Error): '
+            [[ $form == *no_column ]] && flags+=(-fno-show-column) column=''
+            local name=gfortran.$source.$form
+            filtered gfortran -Wall "${flags[@]}" -c "$source.f90" -o /dev/null
+            printed "$name" "^$source\.f90:[0-9]+:$column$after"
+            expect "$name" "$want" converted
+            launched gfortran -Wall "${flags[@]}" -c "$source.f90" -o /dev/null
+            expect "$name.launcher" "$want" converted
+        done
+        same_without_colour "gfortran.$source.colour" "$want" -fdiagnostics-color=always \
+            gfortran -Wall -c "$source.f90" -o /dev/null
+    done
+}
+
+group_assembler() {
+    needs gcc gcc
+    needs as binutils
+    cd "$real" || return
+    # The GNU assembler's own messages under gcc, with their capitals
+    # (file.s:4: Warning: check), on the assembly that gcc keeps in the
+    # work folder, under a name that stays from one run to the next.
+    local row source want kind
+    for row in "assembler_warning 0 Warning" "assembler_error 1 Error"; do
+        read -r source want kind <<<"$row"
+        local command=(gcc -save-temps=obj -c "$source.c" -o "$work/$source.o")
+        filtered "${command[@]}"
+        printed "assembler.$source" "^[^ ]+\.s:[0-9]+: $kind: check\$"
+        expect "assembler.$source" "$want" converted
+        launched "${command[@]}"
+        expect "assembler.$source.launcher" "$want" converted
+    done
+}
+
+group_vscode_task() {
+    needs make make
+    needs gcc gcc
+    needs g++ g++
+    needs node nodejs
+    mkdir -p "$work/bin"
+    ln -s "$program" "$work/bin/parendiag"
+    ln -s "$launcher" "$work/bin/parendiag-launch"
+    export PATH=$work/bin:$PATH CFLAGS=-Wall CXXFLAGS="-Wall -Wextra -Wshadow"
+    # VS Code's task runs make through one filter, and the README's
+    # Makefile runs each step through the launcher. With the column on, the
+    # task's filter must leave every line as the step's wrote it, and the
+    # task must fail when the build fails.
+    local examples=$here/../examples task row name source want
+    mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json" linux)
+    for row in "warnings warnings_with_notes 0 warning" "error syntax_error 1 error"; do
+        read -r name source want kind <<<"$row"
+        name=vscode_task.$name
+        local dir=$work/$name
+        mkdir -p "$dir"
+        sed 's/^DIAGFLAGS = .*/DIAGFLAGS =/' "$examples/Makefile" >"$dir/Makefile"
+        cp "$examples/greet.h" "$dir"
+        cat "$examples/greet.c" "$real/warnings_in_c.c" >"$dir/greet.c"
+        cp "$real/$source.cpp" "$dir/demo.cpp"
+        # What the steps print, each through its own launcher alone.
+        (cd "$dir" && make 2>&1 | cat) >"$work/raw"
+        rm -f "$dir"/*.o "$dir/demo"
+        (cd "$dir" && "${task[@]}") >"$work/out" 2>"$work/err"
+        status=$?
+        # The C compile comes after the C++ one, which an error stops.
+        [[ $want == 0 ]] && printed "$name" '^greet\.c\([0-9]+\): [0-9]+: warning:'
+        printed "$name" "^demo\.cpp\([0-9]+\): [0-9]+: $kind:"
+        expect "$name" "$want" unchanged
     done
 }
 

@@ -1,7 +1,9 @@
 // The program, in C++, with a warning that needs no -W option.
 #include <cstdio>
+#include <string>
 
 extern "C" const char* greeting();
+std::string shout(const char* text);
 
 [[deprecated]] int old()
 {
@@ -10,6 +12,6 @@ extern "C" const char* greeting();
 
 int main()
 {
-    std::puts(greeting());
+    std::puts(shout(greeting()).c_str());
     return old();
 }

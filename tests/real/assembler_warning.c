@@ -1,0 +1,7 @@
+/* The GNU assembler's own warning, with its capital W. */
+asm(".warning \"check\"");
+
+int f(void)
+{
+    return 0;
+}
