@@ -2,6 +2,7 @@
 
 #include "line_conversion.hpp"
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -63,8 +64,10 @@ block_progress convert_block(std::string_view input, bool input_ended, block_sta
 // with GCC and Clang unless PARENDIAG_SSE2_ONLY is set. convert_block runs
 // the best that the processor runs, chosen at its first call.
 enum class block_kernel { plain, sse2, avx2 };
-inline constexpr block_kernel every_kernel[] = {block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
+// From the plainest to the best.
+inline constexpr std::array every_kernel{block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
 
+// As bench/run and the tests name it.
 constexpr std::string_view name_of(block_kernel kernel)
 {
     switch (kernel) {
