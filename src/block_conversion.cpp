@@ -73,9 +73,10 @@ const char* find_line_feed_or_colon(const char* block, const char* from, const c
     }
 }
 
-// A kernel's two searches: for the first line feed or colon of a line,
-// where most lines (source and caret lines, commands) are passed on, and
-// for the line feed after a colon.
+// A kernel's searches: for the first line feed or colon of a line, where
+// most lines (source and caret lines, commands) are passed on, and for
+// the line feed after a colon; and the blank test that it gives the
+// usual reading of the rules.
 struct plain_search {
     static const char* line_feed_or_colon(const char* /*block*/, const char* from, const char* to)
     {
@@ -121,6 +122,7 @@ struct sse2_search : plain_search {
 #endif
 
 #ifdef PARENDIAG_AVX2
+// SSE2's compare, 32 bytes at a time.
 struct avx2_lanes {
     static constexpr std::ptrdiff_t width = 32;
 
@@ -138,6 +140,7 @@ struct avx2_lanes {
     }
 };
 
+// The line feeds of 32 bytes.
 struct line_feed_lanes {
     static constexpr std::ptrdiff_t width = 32;
 
@@ -286,13 +289,13 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
 
 struct next_line {
     const char* at;
-    const char* found; // the first line feed or colon after `at`; nullptr for an empty line or none
+    const char* found; // the first line feed or colon after `at`; nullptr at the block's end
 };
 
 // From the start of a line that is not empty, passes over the usual lines,
 // no colon and nothing to decide, in a loop with no call, which keeps the
 // searches' constants in registers: gives the start of the first other
-// line, and the first line feed or colon after it, or the block's end.
+// line and the first line feed or colon after it, or the block's end.
 template <typename search>
 next_line pass_usual_lines(const char* block, const char* at, const char* end)
 {
