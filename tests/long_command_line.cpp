@@ -4,7 +4,7 @@
 // the backslashes before it literal, where the launcher closes the quote
 // and doubles them. Exits with the launcher's status.
 // Usage: long_command_line LAUNCHER LENGTH
-#include <windows.h>
+#include "windows_process.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -25,21 +25,5 @@ int main(int argc, char** argv)
         return status_unusable;
     std::string line =
         "L " + command + " \"x " + std::string(static_cast<std::size_t>(xs), 'x') + backslashes;
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(argv[1], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return status_unusable;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = status_unusable;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    return run_command_line(argv[1], line.data(), status_unusable);
 }
