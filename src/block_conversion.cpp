@@ -279,8 +279,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (const auto kind = hand_over(judged, marks, output, search::blank_test(judged, scan.end));
-            may_fail_build(kind) && fails_build(kind, rules))
+        if (fails_build(hand_over(judged, marks, output, search::blank_test(judged, scan.end)), rules))
             progress.error_seen = true;
     }
     position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;

@@ -228,9 +228,6 @@ using chunk_search::is_blank;
 // Blanks alone up to the line's end.
 bool is_empty_text(std::string_view text)
 {
-    // Most texts are told by their first byte.
-    if (!text.empty() && text[0] != '\n' && text[0] != '\r' && !is_blank(text[0]))
-        return false;
     return is_line_end(rest_of(text, skip_blanks(text, 0)));
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace parendiag {
 
@@ -127,30 +128,23 @@ struct rules_state {
 // with it: an error, or the error kind of the locations that waited.
 constexpr bool fails_build(verdict kind, rules_state& state)
 {
+    // Most lines are told by the first compare.
+    if (kind < verdict::error)
+        return false;
     if (kind == verdict::error)
         return true;
     if (kind == verdict::location) {
         state.location_waiting = true;
         return false;
     }
-    const bool waited = state.location_waiting;
-    state.location_waiting = false;
-    return waited && kind == verdict::error_kind;
+    return std::exchange(state.location_waiting, false) && kind == verdict::error_kind;
 }
 
-// Whether fails_build need be asked: most lines have a verdict that does
-// not fail the build and tells a waiting location nothing.
-constexpr bool may_fail_build(verdict kind)
-{
-    return kind >= verdict::error;
-}
 // At the end of the input: a location that still waits is an error, as
 // any diagnostic is that says nothing of its kind.
 constexpr bool fails_build_at_end(rules_state& state)
 {
-    const bool waited = state.location_waiting;
-    state.location_waiting = false;
-    return waited;
+    return std::exchange(state.location_waiting, false);
 }
 
 // A rewritten line is a new beginning, "file(line): ", followed by the
