@@ -279,6 +279,38 @@ inline std::size_t sequence_length(std::string_view text)
     return 0;
 }
 
+// A piece's text without its escape sequences, and where each byte of
+// the text stands in the piece.
+struct plain_text {
+    std::string text;
+    std::vector<std::size_t> where;
+};
+
+inline plain_text text_of(std::string_view piece)
+{
+    plain_text plain;
+    for (std::size_t at = 0; at < piece.size();) {
+        if (const auto length = sequence_length(piece.substr(at)); length != 0) {
+            at += length;
+            continue;
+        }
+        plain.text += piece[at];
+        plain.where.push_back(at);
+        ++at;
+    }
+    return plain;
+}
+
+// The first physical line of `text`, with its line feed if it has one,
+// taken off the text.
+inline std::string_view take_line(std::string_view& text)
+{
+    const auto line_feed = text.find('\n');
+    const auto line = text.substr(0, line_feed == npos ? text.size() : line_feed + 1);
+    text.remove_prefix(line.size());
+    return line;
+}
+
 } // namespace detail
 
 // A line, or the start of one, read as one piece: its text as written, and
@@ -288,17 +320,7 @@ inline std::size_t sequence_length(std::string_view text)
 inline line convert(std::string_view piece)
 {
     using namespace detail;
-    std::string text;
-    std::vector<std::size_t> where; // of each byte of the text, in the piece
-    for (std::size_t at = 0; at < piece.size();) {
-        if (const auto length = sequence_length(piece.substr(at)); length != 0) {
-            at += length;
-            continue;
-        }
-        text += piece[at];
-        where.push_back(at);
-        ++at;
-    }
+    const auto [text, where] = text_of(piece);
     const auto read_as = read(text);
     if (read_as.message == npos)
         return {std::string(piece), read_as.kind};
@@ -352,10 +374,7 @@ inline stream convert_stream(std::string_view input)
     stream result;
     locations verdicts;
     while (!input.empty()) {
-        const auto line_feed = input.find('\n');
-        const auto length = line_feed == detail::npos ? input.size() : line_feed + 1;
-        const auto converted = convert_physical(input.substr(0, length));
-        input.remove_prefix(length);
+        const auto converted = convert_physical(detail::take_line(input));
         result.output += converted.text;
         verdicts.take(converted.kind);
     }
@@ -370,26 +389,14 @@ inline stream convert_stream(std::string_view input)
 inline bool filters_again_the_same(std::string_view input, std::string_view output)
 {
     using namespace detail;
-    const auto next_line = [](std::string_view& text) {
-        const auto length = std::min(text.find('\n'), text.size() - 1) + 1;
-        const auto line = text.substr(0, length);
-        text.remove_prefix(length);
-        return line;
-    };
     while (!input.empty()) {
-        const auto read = next_line(input);
-        const auto written = next_line(output);
+        const auto read = take_line(input);
+        const auto written = take_line(output);
         if (read.size() >= piece_length)
             return false;
         if (read == written)
             continue;
-        std::string text;
-        for (std::size_t at = 0; at < written.size();) {
-            const auto length = sequence_length(written.substr(at));
-            if (length == 0)
-                text += written[at];
-            at += std::max<std::size_t>(length, 1);
-        }
+        const auto text = text_of(written).text;
         const auto closing = text.find("): ");
         if (closing != npos && closing + 3 < text.size() &&
             std::isalpha(static_cast<unsigned char>(text[closing + 3])) != 0)
