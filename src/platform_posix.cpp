@@ -92,6 +92,22 @@ sigset_t passed_on_set()
     return set;
 }
 
+// Blocks the passed-on signals; gives the mask from before, to set again.
+sigset_t block_passed_on()
+{
+    const sigset_t blocked = passed_on_set();
+    sigset_t earlier_mask;
+    pthread_sigmask(SIG_BLOCK, &blocked, &earlier_mask);
+    return earlier_mask;
+}
+
+void restore_default_action(int signal)
+{
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigaction(signal, &default_action, nullptr);
+}
+
 // Passes each signal on to the command, but one ignored from the start,
 // which the command has ignored too, as nohup asks. Called with the
 // signals blocked.
@@ -207,9 +223,7 @@ start_result start_command(const word* words) noexcept
     start_result result;
     // Ignored, SIGCHLD would have the system reap the command at once, and
     // the wait would find no child.
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(SIGCHLD, &default_action, nullptr);
+    restore_default_action(SIGCHLD);
     // Close-on-exec: the command gets the write end as its standard error
     // and no other copy of either end, so that its end of the pipe closes
     // when it ends and the launcher reads the pipe's end.
@@ -221,9 +235,7 @@ start_result start_command(const word* words) noexcept
     // Blocked until the command has started and the handler knows it: one
     // that comes before it has its usual effect, one that comes while it
     // starts is passed on once it has.
-    const sigset_t blocked = passed_on_set();
-    sigset_t earlier_mask;
-    pthread_sigmask(SIG_BLOCK, &blocked, &earlier_mask);
+    const sigset_t earlier_mask = block_passed_on();
     pid_t pid = 0;
     const int failure = spawn(&pid, words, ends[1], earlier_mask);
     ::close(ends[1]);
@@ -249,9 +261,7 @@ command_status wait_command(const command& started) noexcept
     siginfo_t ended{};
     while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
-    const sigset_t blocked = passed_on_set();
-    sigset_t earlier_mask;
-    pthread_sigmask(SIG_BLOCK, &blocked, &earlier_mask);
+    const sigset_t earlier_mask = block_passed_on();
     give_back_signals();
     int status = 0;
     pid_t reaped = -1;
@@ -280,9 +290,7 @@ void end_by_signal(int signal) noexcept
     const struct rlimit no_core {
     };
     setrlimit(RLIMIT_CORE, &no_core);
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigaction(signal, &default_action, nullptr);
+    restore_default_action(signal);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
