@@ -352,6 +352,9 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
     // Only the last call sees the input end: all of it is consumed.
     if (input_ended && fails_build_at_end(rules))
         progress.error_seen = true;
+    // The lines that the last warning may lie in go after this call.
+    // The input that the rules' state may read goes after this call.
+    rules.hold();
     state.position = position;
     // Only a line that waits for its end stops the loop short of the end,
     // and what it has of it holds no line feed.

@@ -389,6 +389,13 @@ struct diagnostic {
     line_number number;
 };
 
+// Where a diagnostic stands: its file name and its line number.
+struct location {
+    std::string_view file;
+    std::string_view number;
+    bool operator==(const location&) const = default;
+};
+
 // Both the include marker and an option begin with a blank, which most
 // file names do not hold.
 bool is_file_name(std::string_view line, std::string_view field)
@@ -411,14 +418,14 @@ std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
     return diagnostic{file_name, *number};
 }
 
-// What the rules make of a line without colour: its verdict, its
-// diagnostic if it is one, and where a diagnostic stands, this filter's
-// own line's too.
+// What the rules make of a line without colour: its verdict, and its
+// diagnostic if it is one, or this filter's own line, which is not
+// rewritten: its file and number are those of the line it was made from.
 struct decision {
     std::optional<verdict> kind = verdict::none; // nothing for a diagnostic whose words name no kind
-    std::optional<diagnostic> form;              // the diagnostic to rewrite
-    std::size_t file_colon = npos;               // the colon that ends the first field; npos for none
-    location at{};
+    std::optional<diagnostic> form;
+    std::size_t file_colon = npos; // the colon that ends the first field; npos for none
+    bool own = false;
 };
 
 // "Fail:", blanks, and a count other than 0, alone on its line: Meson's
@@ -472,12 +479,8 @@ decision decide_as_read(std::string_view line, std::size_t first_colon)
 {
     const auto file = first_field_of(line, first_colon);
     if (file.colon != npos) {
-        if (const auto form = diagnostic_in(line, file)) {
-            return {kind_told_by(rest_of(line, form->number.message)),
-                    form,
-                    file.colon,
-                    {form->file, form->number.digits}};
-        }
+        if (const auto form = diagnostic_in(line, file))
+            return {kind_told_by(rest_of(line, form->number.message)), form, file.colon};
         if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
             return {verdict::error, std::nullopt, file.colon};
     }
@@ -520,9 +523,11 @@ std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
     std::memcpy(room.data() + colon, line.data() + rest, line.size() - rest);
     const std::string_view made{room.data(), line.size() - 2};
     const auto as_made = decide_as_read(made, parenthesis);
-    // The made line's file and number are the own line's, in the same order.
-    const location at{slice(line, 0, parenthesis), slice(line, parenthesis + 1, colon - 1)};
-    return {as_made.kind, std::nullopt, npos, as_made.form ? at : location{}};
+    if (!as_made.form)
+        return {as_made.kind, std::nullopt};
+    // The made line's file and number are the own line's.
+    const diagnostic own{slice(line, 0, parenthesis), {slice(line, parenthesis + 1, colon - 1), npos}};
+    return {as_made.kind, own, npos, true};
 }
 
 // A line this filter wrote is left as it is: a second filter, over the
@@ -535,33 +540,62 @@ decision decide(std::string_view line, std::size_t first_colon)
     return decide_as_read(line, first_colon);
 }
 
-// The verdict of a decided line, whose words name its kind, or name none:
-// then the line goes on with the warning just before it, at its location,
-// or it is an error. What the next line is told of it is kept in `state`.
-verdict settled(std::optional<verdict> told, location at, rules_state& state)
+// Where a decided line's diagnostic stands; nowhere for any other line.
+std::optional<location> location_of(const decision& line)
 {
-    verdict kind = verdict::error;
-    if (told)
-        kind = *told;
-    else if (state.last_warning.is(at))
-        kind = verdict::warning;
+    if (!line.form)
+        return std::nullopt;
+    return location{line.form->file, line.form->number.digits};
+}
+
+// Whether the warning line before a line at `at` stood there too: found
+// by deciding that line again, rarely, as only a line that names no kind
+// asks.
+[[gnu::noinline]] bool goes_on_with(location at, std::string_view warning)
+{
+    if (warning.empty())
+        return false;
+    std::array<char, judged_length>
+        room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    const auto text = warning.find(escape) == npos ? warning : without_escapes(warning, room);
+    return location_of(decide(text, text.find(':'))) == at;
+}
+
+// Takes a decided line's verdict into `state`, for the line after it.
+verdict settled_as(verdict kind, std::string_view line, rules_state& state)
+{
     if (kind == verdict::warning)
-        state.last_warning.remember(at);
+        state.last_warning.remember(line);
     else if (kind != verdict::none)
         state.last_warning.forget();
     return kind;
 }
 
-verdict settled(const decision& line, rules_state& state)
+// The verdict of a diagnostic at `at`, the judged start `line`, whose words
+// name its kind, or name none: then it goes on with the warning just
+// before it, if that stood at its location, or it is an error.
+verdict settled(std::optional<verdict> told, location at, std::string_view line, rules_state& state)
 {
-    return settled(line.kind, line.at, state);
+    if (told)
+        return settled_as(*told, line, state);
+    return settled_as(goes_on_with(at, state.last_warning.line()) ? verdict::warning : verdict::error, line,
+                      state);
 }
 
-converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
+// The same for a line that the general rules decided: any other line's
+// words tell its kind.
+verdict settled(const decision& decided, std::string_view line, rules_state& state)
 {
-    if (!form)
+    if (!decided.form)
+        return settled_as(decided.kind.value_or(verdict::error), line, state);
+    return settled(decided.kind, {decided.form->file, decided.form->number.digits}, line, state);
+}
+
+converted_line written(verdict kind, const decision& line, std::span<char> out)
+{
+    if (!line.form || line.own)
         return {kind};
-    return {kind, rewrite(form->file, form->number, out), form->number.message};
+    return {kind, rewrite(line.form->file, line.form->number, out), line.form->number.message};
 }
 
 // The piece of a line that can be rewritten.
@@ -576,16 +610,17 @@ std::string_view first_piece(std::string_view line)
                                                    std::span<char> out, rules_state& state)
 {
     const auto whole = decide(line, first_colon);
-    const auto kind = settled(whole, state);
+    const auto kind = settled(whole, line, state);
     // The usual long line is a diagnostic whose first piece holds its file
     // and its number up to their colon: the piece's form is the line's.
+    // An own line's number has no message, and its first field no colon.
     if (whole.form && whole.form->number.message <= max_line_length)
-        return written(kind, whole.form, out);
+        return written(kind, whole, out);
     // A piece whose first field ends in no colon has no form.
     if (whole.file_colon >= max_line_length)
         return {kind};
     const auto piece = first_piece(line);
-    return written(kind, decide(piece, first_colon < piece.size() ? first_colon : npos).form, out);
+    return written(kind, decide(piece, first_colon < piece.size() ? first_colon : npos), out);
 }
 
 // A coloured line, with forced colour on: judged as its text, and its first
@@ -598,17 +633,18 @@ std::string_view first_piece(std::string_view line)
     std::array<char, judged_length>
         line_room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = without_escapes(line, line_room);
-    const auto kind = settled(decide(text, text.find(':')), state);
+    const auto kind = settled(decide(text, text.find(':')), line, state);
 
     const auto piece = first_piece(line);
     std::array<char, max_line_length> piece_room; // NOLINT(cppcoreguidelines-pro-type-member-init): the same
     // A line that is its own first piece has the same text.
     const auto piece_text = piece.size() == line.size() ? text : without_escapes(piece, piece_room);
-    const auto form = decide(piece_text, piece_text.find(':')).form;
-    if (!form)
+    const auto piece_line = decide(piece_text, piece_text.find(':'));
+    if (!piece_line.form || piece_line.own)
         return {kind};
-    char* end = out.data() + rewrite(form->file, form->number, out);
-    const auto kept_from = move_escapes(piece, form->number.message, end);
+    const auto& form = *piece_line.form;
+    char* end = out.data() + rewrite(form.file, form.number, out);
+    const auto kept_from = move_escapes(piece, form.number.message, end);
     return {kind, static_cast<std::size_t>(end - out.data()), kept_from};
 }
 
@@ -664,9 +700,10 @@ static_assert(begins_no_error_marker(warning_marker) && begins_no_error_marker(n
               "a message that begins with the warning marker is a warning, and one that begins with the "
               "first note marker a note unless it holds the warning marker");
 
-// The kind of the usual message, "5: warning: x" or " error: x", by two
-// compares of words; any other by the general rules.
-std::optional<verdict> usual_kind(std::string_view line, std::size_t message)
+// The verdict of the usual message, "5: warning: x" or " error: x", by two
+// compares of words, settled as the general rules settle it; any other by
+// the general rules. The diagnostic's file ends at `colon`.
+verdict usual_verdict(std::string_view line, std::size_t colon, std::size_t message, rules_state& state)
 {
     const char* text = line.data();
     auto at = message;
@@ -679,13 +716,17 @@ std::optional<verdict> usual_kind(std::string_view line, std::size_t message)
         ++at;
     if (at + sizeof(std::uint64_t) <= line.size() && text[at] != ' ') {
         if (word_begins_with(line, at, warning_word))
-            return verdict::warning;
+            return settled_as(verdict::warning, line, state);
         if (word_begins_with(line, at, error_word))
-            return verdict::error;
-        if (word_begins_with(line, at, note_word))
-            return warning_search.found_in(rest_of(line, message)) ? verdict::warning : verdict::note;
+            return settled_as(verdict::error, line, state);
+        if (word_begins_with(line, at, note_word)) {
+            return settled_as(warning_search.found_in(rest_of(line, message)) ? verdict::warning
+                                                                              : verdict::note,
+                              line, state);
+        }
     }
-    return kind_told_by(rest_of(line, message));
+    const location where{slice(line, 0, colon), slice(line, colon + 1, message - 1)};
+    return settled(kind_told_by(rest_of(line, message)), where, line, state);
 }
 
 // The usual diagnostic, "src/a.c:12:5: warning: x": the number right after
@@ -759,15 +800,14 @@ converted_line convert_marked_line(std::string_view line, line_marks marks, std:
     if (const auto message = usual_message(line, marks.first_colon, no_blank_before);
         message != not_usual && message <= max_line_length) {
         const auto colon = marks.first_colon;
-        const location at{slice(line, 0, colon), slice(line, colon + 1, message - 1)};
-        return {settled(usual_kind(line, message), at, state), rewrite_usual(line, colon, message, out),
+        return {usual_verdict(line, colon, message, state), rewrite_usual(line, colon, message, out),
                 message};
     }
 #endif
     if (line.size() > max_line_length)
         return convert_long_line(line, marks.first_colon, out, state);
     const auto whole = decide(line, marks.first_colon);
-    return written(settled(whole, state), whole.form, out);
+    return written(settled(whole, line, state), whole, out);
 }
 
 } // namespace
@@ -777,22 +817,19 @@ converted_line convert_marked_line(std::string_view line, line_marks marks, std:
 [[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out,
                                              rules_state& state) noexcept
 {
-    return convert_marked_line(line, marks, out, state, blank_test_of(line));
+    const auto converted = convert_marked_line(line, marks, out, state, blank_test_of(line));
+    state.hold();
+    return converted;
 }
 
-void warning_location::remember(location at) noexcept
+void warning_line::hold() noexcept
 {
-    check_invariant(at.file.size() + at.number.size() <= bytes_.size() && !at.number.empty());
-    file_size_ = at.file.size();
-    size_ = file_size_ + at.number.size();
-    append(append(bytes_.data(), at.file), at.number);
-}
-
-bool warning_location::is(location at) const noexcept
-{
-    return size_ != 0 && file_size_ == at.file.size() && size_ == file_size_ + at.number.size() &&
-           std::string_view{bytes_.data(), file_size_} == at.file &&
-           std::string_view{bytes_.data() + file_size_, at.number.size()} == at.number;
+    // Held already, or none.
+    if (data_ == bytes_.data() || size_ == 0)
+        return;
+    check_invariant(size_ <= bytes_.size());
+    std::memcpy(bytes_.data(), data_, size_);
+    data_ = bytes_.data();
 }
 
 } // namespace parendiag

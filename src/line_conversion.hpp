@@ -138,26 +138,35 @@ bool is_line_number(std::string_view field) noexcept;
 // for the line that tells its kind: error_kind or warning_kind.
 enum class verdict { none, note, warning, error, location, error_kind, warning_kind };
 
-// Where a diagnostic stands: its file name and its line number, both in
-// the judged start of its line.
-struct location {
-    std::string_view file;
-    std::string_view number;
-};
-
-// The location of the last line with a verdict, when that line was a
-// warning: a diagnostic at the same place whose words name no kind goes on
-// with it ("configure.ac:87: You should run autoupdate.").
-class warning_location {
+// The last line with a verdict, when that line was a warning: a
+// diagnostic at its place whose words name no kind goes on with it
+// ("configure.ac:87: You should run autoupdate."). Only such a line reads
+// it, to find the warning's place. The line is read where it lies, in the
+// caller's input, until hold() copies it in: most warnings are followed by
+// another line with a verdict in the same block, and are never copied.
+// Not copyable: the line may lie in its own bytes.
+class warning_line {
 public:
-    void remember(location at) noexcept;
+    warning_line() = default;
+    warning_line(const warning_line&) = delete;
+    warning_line& operator=(const warning_line&) = delete;
+
+    // `line`, the judged start of a warning, must stay where it is until
+    // the next hold().
+    void remember(std::string_view line) noexcept
+    {
+        data_ = line.data();
+        size_ = line.size();
+    }
     void forget() noexcept { size_ = 0; }
-    bool is(location at) const noexcept;
+    // The warning's judged start; empty for none.
+    std::string_view line() const noexcept { return {data_, size_}; }
+    // Copies the line in, so that the input it lay in may go.
+    void hold() noexcept;
 
 private:
-    std::size_t file_size_ = 0;
-    std::size_t size_ = 0; // of the file name and the number; 0 for none, as a number is never empty
-    // The file name, then the number: they lie apart in one judged start.
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
     std::array<char, judged_length>
         bytes_; // NOLINT(cppcoreguidelines-pro-type-member-init): read up to size_
 };
@@ -165,7 +174,11 @@ private:
 // What the rules carry from one line to the next, across blocks and reads.
 struct rules_state {
     bool location_waiting = false; // a location has had no kind line yet
-    warning_location last_warning;
+    warning_line last_warning;
+
+    // Before the input of the lines decided with this state goes: what the
+    // state still reads there is copied in.
+    void hold() noexcept { last_warning.hold(); }
 };
 
 // Takes in the verdict of the next line; true when the build has failed
