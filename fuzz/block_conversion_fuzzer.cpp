@@ -43,6 +43,8 @@ converted convert_in_reads(std::string_view cuts, std::string_view rest,
         const auto progress = kernel ? parendiag::convert_block_with(*kernel, block, ended, state, output)
                                      : parendiag::convert_block(block, ended, state, output);
         require(progress.consumed <= block.size() && progress.produced <= output.size());
+        require(!progress.kernel || *progress.kernel == kernel.value_or(parendiag::chosen_kernel()),
+                "a block went through another kernel than the one asked for");
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;
         block.erase(0, progress.consumed);

@@ -2,193 +2,24 @@
 
 #include "chunk_search.hpp"
 #include "invariant.hpp"
-
-// The rules are compiled in this unit, so that each kernel has them
-// inlined: a call into them from another unit costs a tenth more a byte,
-// and the linker's optimiser leaves it a call.
-#include "line_conversion.cpp" // NOLINT(bugprone-suspicious-include): the rules, once
+#include "kernel_searches.hpp"
+#include "line_conversion.hpp"
+// The rules, inlined into each kernel: a call into them from another unit
+// costs a tenth more a byte, and the linker's optimiser leaves it a call.
+#include "rules/rules.hpp"
 
 #include <algorithm>
-#include <bit>
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-// The AVX2 kernel is built beside the SSE2 one where the compiler can build
-// one function for a processor that it does not assume (GCC and Clang), and
-// run where the processor has AVX2. Only it is built for AVX2: everything
-// else, the rules' rare paths called from it too, runs on any x86-64.
-#if defined(PARENDIAG_SSE2) && defined(__GNUC__) && defined(__x86_64__) && !defined(PARENDIAG_SSE2_ONLY)
-#define PARENDIAG_AVX2
-#include <atomic>
-#include <immintrin.h>
-#define PARENDIAG_AVX2_FUNCTION gnu::target("avx2,bmi,bmi2")
-#endif
+#include <string_view>
 
 namespace parendiag {
 namespace {
 
-bool is_line_feed_or_colon(char c)
-{
-    return c == '\n' || c == ':';
-}
-
-const char* find_line_feed_or_colon_plainly(const char* from, const char* to)
-{
-    while (from < to && !is_line_feed_or_colon(*from))
-        ++from;
-    return from;
-}
-
-// The first byte in [from, to) that `lanes::candidates` marks in its
-// chunk, or `to`. The block begins at `block`: the last chunk of a search
-// may start before `from`, but not before it.
-template <typename lanes>
-const char* find_candidate(const char* block, const char* from, const char* to)
-{
-    // As addresses, so that the bound costs no subtraction in the loop.
-    const auto last_chunk = reinterpret_cast<std::uintptr_t>(to) - lanes::width;
-    for (; reinterpret_cast<std::uintptr_t>(from) <= last_chunk; from += lanes::width) {
-        if (const auto mask = lanes::candidates(from); mask != 0)
-            return from + std::countr_zero(mask);
-    }
-    if (from == to || to - block < lanes::width)
-        return lanes::short_search(from, to);
-    // The rest, short of a whole chunk, as the end of the chunk that ends
-    // at `to`.
-    check_invariant(to - lanes::width >= block);
-    const auto mask = lanes::candidates(to - lanes::width) >> (lanes::width - (to - from));
-    return mask != 0 ? from + std::countr_zero(mask) : to;
-}
-
-// The first line feed or colon in [from, to), or `to`, through the
-// candidates that `lanes` marks.
-template <typename lanes>
-const char* find_line_feed_or_colon(const char* block, const char* from, const char* to)
-{
-    for (;;) {
-        from = find_candidate<lanes>(block, from, to);
-        if (from == to || is_line_feed_or_colon(*from))
-            return from;
-        ++from;
-    }
-}
-
-// A kernel's searches: for the first line feed or colon of a line, where
-// most lines (source and caret lines, commands) are passed on, and for
-// the line feed after a colon; and the blank test that it gives the
-// usual reading of the rules.
-struct plain_search {
-    static const char* line_feed_or_colon(const char* /*block*/, const char* from, const char* to)
-    {
-        return find_line_feed_or_colon_plainly(from, to);
-    }
-    static const char* line_feed(const char* /*block*/, const char* from, const char* to)
-    {
-        return chunk_search::find_byte(from, to, '\n');
-    }
-    // How the rules tell that the first bytes of `line`, up to a colon,
-    // hold no blank; `line` lies in a block that ends at `block_end`.
-    static auto blank_test(std::string_view line, const char* /*block_end*/) { return blank_test_of(line); }
-};
-
-#ifdef PARENDIAG_SSE2
-// One compare finds both: "\n" (0x0a) and ":" (0x3a) are the bytes that
-// give 0x3a when or-ed with 0x30, and so are only 0x1a and "*", rare in a
-// log and passed over by the caller.
-struct sse2_lanes {
-    static constexpr std::ptrdiff_t width = 16;
-
-    static unsigned candidates(const char* at)
-    {
-        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto folded = _mm_or_si128(chunk, _mm_set1_epi8(0x30));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(':'))));
-    }
-
-    static const char* short_search(const char* from, const char* to)
-    {
-        return find_line_feed_or_colon_plainly(from, to);
-    }
-};
-
-// The line feed after a colon by memchr: the C library's, a vector of the
-// processor's widest at a time, is cheaper than a loop of 16 bytes.
-struct sse2_search : plain_search {
-    static const char* line_feed_or_colon(const char* block, const char* from, const char* to)
-    {
-        return find_line_feed_or_colon<sse2_lanes>(block, from, to);
-    }
-};
-#endif
-
-#ifdef PARENDIAG_AVX2
-// SSE2's compare, 32 bytes at a time.
-struct avx2_lanes {
-    static constexpr std::ptrdiff_t width = 32;
-
-    [[PARENDIAG_AVX2_FUNCTION]] static unsigned candidates(const char* at)
-    {
-        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const auto folded = _mm256_or_si256(chunk, _mm256_set1_epi8(0x30));
-        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(folded, _mm256_set1_epi8(':'))));
-    }
-
-    // A block shorter than a chunk: what SSE2 does.
-    static const char* short_search(const char* from, const char* to)
-    {
-        return find_line_feed_or_colon<sse2_lanes>(from, from, to);
-    }
-};
-
-// The line feeds of 32 bytes.
-struct line_feed_lanes {
-    static constexpr std::ptrdiff_t width = 32;
-
-    [[PARENDIAG_AVX2_FUNCTION]] static unsigned candidates(const char* at)
-    {
-        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n'))));
-    }
-
-    static const char* short_search(const char* from, const char* to)
-    {
-        return chunk_search::find_byte(from, to, '\n');
-    }
-};
-
-// The line feed after a colon is mostly in the next chunk or two: a loop
-// of 32 bytes finds it for less than a call of memchr.
-struct avx2_search {
-    static const char* line_feed_or_colon(const char* block, const char* from, const char* to)
-    {
-        return find_line_feed_or_colon<avx2_lanes>(block, from, to);
-    }
-    static const char* line_feed(const char* block, const char* from, const char* to)
-    {
-        return find_candidate<line_feed_lanes>(block, from, to);
-    }
-    // The file name of most diagnostics lies in the chunk at the line's
-    // start: one compare of it.
-    static auto blank_test(std::string_view line, const char* block_end)
-    {
-        return [line, block_end](std::size_t colon) {
-            return colon < avx2_lanes::width && block_end - line.data() >= avx2_lanes::width
-                       ? blank_free(line.data(), colon)
-                       : blank_test_of(line)(colon);
-        };
-    }
-
-    // Whether the first `size` bytes of the chunk at `at` hold no blank.
-    [[PARENDIAG_AVX2_FUNCTION]] static bool blank_free(const char* at, std::size_t size)
-    {
-        const auto chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const auto blanks = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(' ')),
-                                            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\t')));
-        return _bzhi_u32(static_cast<unsigned>(_mm256_movemask_epi8(blanks)), static_cast<unsigned>(size)) ==
-               0;
-    }
-};
-#endif
+using namespace kernel_searches;
 
 char* put(char* out, const char* from, const char* to)
 {
@@ -214,24 +45,42 @@ struct output_cursor {
     char* at;
     char* const end;
     const char* copied;
+
+    // Where a line that starts at `line` would stand once the input before
+    // it is copied, which is done only if the line is rewritten.
+    char* place_of(const char* line) const { return at + (line - copied); }
+    std::span<char> room_of(const char* line) const
+    {
+        char* const line_out = place_of(line);
+        return {line_out, static_cast<std::size_t>(end - line_out)};
+    }
+    // The new beginning of `rewritten_size` bytes at place_of(line) takes
+    // the place of the line's first `kept_from` bytes; the input before
+    // the line is copied.
+    template <typename search>
+    void rewritten(const char* line, std::size_t rewritten_size, std::size_t kept_from)
+    {
+        char* const line_out = place_of(line);
+        search::copy(at, copied, static_cast<std::size_t>(line - copied));
+        at = line_out + rewritten_size;
+        copied = line + kept_from;
+    }
 };
 
+// How a kernel's searches have the rules read a line that they hand over:
+// where the kernel reads the usual diagnostic itself, the rules do not try
+// it again.
+template <typename search>
+constexpr auto reading_after = search::reads_usual ? rules::reading::after_usual : rules::default_reading;
+
 // Hands the judged start of a line to the rules; gives its verdict.
-template <typename blank_test>
-verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output, rules_state& rules,
-                  blank_test no_blank_before)
+template <typename search>
+verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output, rules_state& rules)
 {
-    // Written where the line would stand once the input before it is
-    // copied, which is done only if the line is rewritten.
-    char* const line_out = output.at + (judged.data() - output.copied);
-    const auto line = convert_marked_line(
-        judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)}, rules, no_blank_before);
-    if (line.rewritten_size != 0) {
-        // The rest of the line joins the input that the next copy takes.
-        put(output.at, output.copied, judged.data());
-        output.at = line_out + line.rewritten_size;
-        output.copied = judged.data() + line.kept_from;
-    }
+    const auto line =
+        rules::convert_marked_line<reading_after<search>>(judged, marks, output.room_of(judged.data()), rules);
+    if (line.rewritten_size != 0)
+        output.rewritten<search>(judged.data(), line.rewritten_size, line.kept_from);
     return line.kind;
 }
 
@@ -246,6 +95,42 @@ struct block_scan {
     // none is searched once, and one with only plain lines never.
     const char* escape_at;
     const bool input_ended;
+
+    // Where the judged start of a line from `line` ends, its line feed at
+    // `lf` or the block's end; nullptr when its end, or the rest of its
+    // judged start, is in input not read yet.
+    const char* judged_end(const char* line, const char* lf) const
+    {
+        if (lf != end)
+            return lf + 1;
+        return end - line >= static_cast<std::ptrdiff_t>(judged_length) || input_ended ? end : nullptr;
+    }
+    // Whether the line from `line` holds an escape before its line feed
+    // at `lf`. A build without colour has no escape, and its block is
+    // searched once at most; a coloured one, once a line. An escape found
+    // at this line's start is found again: no harm.
+    bool escape_before(const char* line, const char* lf)
+    {
+        if (escape_at <= line)
+            escape_at = chunk_search::find_byte(line, end, escape);
+        return escape_at < lf;
+    }
+};
+
+// What the kernel carries through a block beside the rules' state.
+struct kernel_state {
+    line_position position;
+    bool error_seen = false;
+
+    // Takes in the verdict of a line, and where the next line stands:
+    // after its line feed, or past its judged start, which no line feed
+    // ends, in the rest of the line.
+    void take(verdict kind, bool line_feed, rules_state& rules)
+    {
+        if (take_verdict(kind, rules))
+            error_seen = true;
+        position = line_feed ? line_position::line_start : line_position::cut_line;
+    }
 };
 
 // A line start that is not passed over at its first line feed, and the
@@ -261,28 +146,89 @@ struct line_start {
 // its judged start begins, or nullptr when its end, or the rest of its
 // judged start, is in input not read yet.
 template <typename search>
-const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output,
-                        line_position& position, rules_state& rules, block_progress& progress)
+const char* finish_line(const line_start& line, block_scan& scan, output_cursor& output, kernel_state& kernel,
+                        rules_state& rules)
 {
     const char* const lf = line.colon ? search::line_feed(scan.block, line.found, scan.end) : line.found;
-    if (lf == scan.end && scan.end - line.at < static_cast<std::ptrdiff_t>(judged_length) &&
-        !scan.input_ended)
+    const char* const judged_end = scan.judged_end(line.at, lf);
+    if (judged_end == nullptr)
         return nullptr;
-    const char* const judged_end = lf != scan.end ? lf + 1 : scan.end;
+    auto kind = verdict::none;
     if (line.decided) {
-        // A build without colour has no escape, and its block is searched
-        // once at most; a coloured one, once a line. An escape found at this
-        // line's start is found again: no harm.
-        if (scan.escape_at <= line.at)
-            scan.escape_at = chunk_search::find_byte(line.at, scan.end, escape);
         const std::string_view judged{line.at, static_cast<std::size_t>(judged_end - line.at)};
-        const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
-                                          : std::string_view::npos,
-                               scan.escape_at < lf};
-        if (fails_build(hand_over(judged, marks, output, rules, search::blank_test(judged, scan.end)), rules))
-            progress.error_seen = true;
+        const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at) : rules::npos,
+                               scan.escape_before(line.at, lf)};
+        kind = hand_over<search>(judged, marks, output, rules);
     }
-    position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
+    kernel.take(kind, lf != scan.end, rules);
+    return judged_end;
+}
+
+// The line feed after a note's word, or the block's end, and whether its
+// message holds the warning marker on the way: at one of the colons that
+// the search for the line feed stops at, and before it "warning" in any
+// letter case. The marker lies after the word, which holds none.
+template <typename search>
+const char* line_feed_after_note(const block_scan& scan, const char* line, const usual_form& form,
+                                 bool& holds_warning_marker)
+{
+    static_assert(warning_marker.size() == 8 && warning_marker.back() == ':' &&
+                  note_markers[0].back() == ':');
+    constexpr std::uint64_t lower_case = 0x2020202020202020;
+    const char* const message = line + form.message;
+    const auto find = search::lines();
+    for (const char* at = line + form.word + note_markers[0].size();; ++at) {
+        at = find(scan.block, at, scan.end);
+        if (at == scan.end || *at == '\n')
+            return at;
+        // Letters alone fold into "warning" so.
+        holds_warning_marker = holds_warning_marker ||
+                               (at - message >= 7 && (rules::word_at(at - 7) | lower_case) == rules::warning_word.bits);
+    }
+}
+
+// Decides the usual diagnostic that the kernel's reading found at `line`,
+// as the rules would: a warning or an error by its word alone; a note, or
+// a line whose word tells no kind, by its message, which the rules read
+// if the line holds an escape. Gives where the input after its judged
+// start begins, or nullptr as finish_line does.
+template <typename search>
+const char* finish_usual_line(const char* line, const usual_form& form, block_scan& scan,
+                              output_cursor& output, kernel_state& kernel, rules_state& rules)
+{
+    const bool note = form.kind == verdict::note;
+    bool holds_warning_marker = false;
+    const char* const lf = note ? line_feed_after_note<search>(scan, line, form, holds_warning_marker)
+                                : search::line_feed(scan.block, line + form.word, scan.end);
+    const char* const judged_end = scan.judged_end(line, lf);
+    if (judged_end == nullptr)
+        return nullptr;
+    const std::string_view judged{line, static_cast<std::size_t>(judged_end - line)};
+    const bool told = form.kind == verdict::warning || form.kind == verdict::error;
+    if (!told && scan.escape_before(line, lf)) {
+        kernel.take(hand_over<search>(judged, {form.colon, true}, output, rules), lf != scan.end, rules);
+        return judged_end;
+    }
+    const auto before = rules::carried_by(rules);
+    const auto message = rules::rest_of(judged, form.message);
+    verdict kind;
+    if (told) {
+        kind = rules::settle_as(form.kind, judged, rules);
+    } else if (note) {
+        kind = rules::settle_as(holds_warning_marker ? verdict::warning : verdict::note, judged, rules);
+    } else {
+        const rules::location at{rules::slice(judged, 0, form.colon),
+                                 rules::slice(judged, form.colon + 1, form.message - 1)};
+        kind = rules::settle(rules::kind_told_by(message), at, judged, rules);
+    }
+    // "file(12): ", from "file:12:".
+    const auto out = output.room_of(line);
+    const auto kept = form.message - 1;
+    search::copy(out.data(), line, kept);
+    const auto rewritten_size = rules::close_usual(out.data(), form.colon, kept);
+    rules::check_as_general(judged, {kind, rewritten_size, form.message}, out.data(), before, rules);
+    output.rewritten<search>(line, rewritten_size, form.message);
+    kernel.take(kind, lf != scan.end, rules);
     return judged_end;
 }
 
@@ -296,12 +242,14 @@ struct next_line {
 // searches' constants in registers: gives the start of the first other
 // line and the first line feed or colon after it, or the block's end.
 template <typename search>
-next_line pass_usual_lines(const char* block, const char* at, const char* end)
+next_line pass_usual_lines(const char* block, const char* at, const char* end, [[maybe_unused]] const rules_state& rules)
 {
+    const auto find = search::lines();
     for (;;) {
-        const char* const found = search::line_feed_or_colon(block, at, end);
-        if (found == end || *found == ':' || decided_without_colon(*at))
+        const char* const found = find(block, at, end);
+        if (found == end || *found == ':' || must_decide_without_colon(*at))
             return {at, found};
+        rules::check_as_general({at, static_cast<std::size_t>(found + 1 - at)}, {}, nullptr, rules::carried_by(rules), rules);
         at = chunk_search::skip_run(found + 1, end, '\n'); // a log holds many empty lines, often in a row
         if (at == end)
             return {at, nullptr};
@@ -319,49 +267,53 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
     const char* const end = block + input.size();
     const char* at = block;
     output_cursor output{output_span.data(), output_span.data() + output_span.size(), block};
-    block_progress progress;
     // A copy: the output, written through char*, could alias `state`. The
     // rules' state is touched only by a line that they decide, and holds a
     // judged start: not copied.
-    auto position = state.position;
+    kernel_state kernel{state.position};
     auto& rules = state.rules;
     block_scan scan{block, end, block, input_ended};
 
     while (at < end) {
-        if (position == line_position::cut_line) {
-            at = skip_cut_line(at, end, position);
+        if (kernel.position == line_position::cut_line) {
+            at = skip_cut_line(at, end, kernel.position);
             continue;
         }
         if (*at == '\n') {
             at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
-        const auto [line_at, found] = pass_usual_lines<search>(block, at, end);
+        const auto [line_at, found] = pass_usual_lines<search>(block, at, end, rules);
         at = line_at;
         if (found == nullptr)
             continue;
         const bool colon = found != end && *found == ':';
-        const bool decided = colon || decided_without_colon(*at);
-        const char* const next =
-            finish_line<search>({at, found, colon, decided}, scan, output, position, rules, progress);
+        const char* next = nullptr;
+        if (const auto form = colon ? search::usual(at, found, end) : usual_form{}; form.message != 0)
+            next = finish_usual_line<search>(at, form, scan, output, kernel, rules);
+        else
+            next = finish_line<search>({at, found, colon, colon || must_decide_without_colon(*at)}, scan, output,
+                                       kernel, rules);
         if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
         at = next;
     }
 
+    block_progress progress;
+    progress.error_seen = kernel.error_seen;
     // Only the last call sees the input end: all of it is consumed.
-    if (input_ended && fails_build_at_end(rules))
+    if (input_ended && take_input_end(rules))
         progress.error_seen = true;
-    // The lines that the last warning may lie in go after this call.
     // The input that the rules' state may read goes after this call.
     rules.hold();
-    state.position = position;
+    state.position = kernel.position;
     // Only a line that waits for its end stops the loop short of the end,
     // and what it has of it holds no line feed.
     state.searched = static_cast<std::size_t>(end - at);
     output.at = put(output.at, output.copied, at);
     progress.consumed = static_cast<std::size_t>(at - block);
     progress.produced = static_cast<std::size_t>(output.at - output_span.data());
+    progress.kernel = search::kernel;
     return progress;
 }
 
@@ -369,19 +321,21 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
 using kernel_function = block_progress(std::string_view, bool, block_state&, std::span<char>) noexcept;
 
 #ifdef PARENDIAG_SSE2
-constexpr auto baseline = block_kernel::sse2;
-[[gnu::flatten]] block_progress convert_baseline(std::string_view input, bool input_ended, block_state& state,
-                                                 std::span<char> output) noexcept
+[[gnu::flatten]] block_progress convert_sse2(std::string_view input, bool input_ended, block_state& state,
+                                             std::span<char> output) noexcept
 {
     return convert_lines<sse2_search>(input, input_ended, state, output);
 }
+constexpr kernel_function* plain_function = nullptr;
+constexpr kernel_function* sse2_function = convert_sse2;
 #else
-constexpr auto baseline = block_kernel::plain;
-[[gnu::flatten]] block_progress convert_baseline(std::string_view input, bool input_ended, block_state& state,
-                                                 std::span<char> output) noexcept
+[[gnu::flatten]] block_progress convert_plain(std::string_view input, bool input_ended, block_state& state,
+                                              std::span<char> output) noexcept
 {
     return convert_lines<plain_search>(input, input_ended, state, output);
 }
+constexpr kernel_function* plain_function = convert_plain;
+constexpr kernel_function* sse2_function = nullptr;
 #endif
 
 #ifdef PARENDIAG_AVX2
@@ -390,56 +344,84 @@ convert_avx2(std::string_view input, bool input_ended, block_state& state, std::
 {
     return convert_lines<avx2_search>(input, input_ended, state, output);
 }
-#endif
-
-kernel_function* function_of(block_kernel kernel)
-{
-#ifdef PARENDIAG_AVX2
-    if (kernel == block_kernel::avx2)
-        return convert_avx2;
-#endif
-    check_invariant(kernel == baseline);
-    return convert_baseline;
-}
+constexpr kernel_function* avx2_function = convert_avx2;
 
 // What the processor reports, which the C runtime asked it at start-up.
-block_kernel best_kernel()
+bool processor_has_avx2()
 {
-#ifdef PARENDIAG_AVX2
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2"))
-        return block_kernel::avx2;
-#endif
-    return baseline;
-}
-
-#ifdef PARENDIAG_AVX2
-block_progress choose_kernel(std::string_view input, bool input_ended, block_state& state,
-                             std::span<char> output) noexcept;
-
-// The kernel that convert_block calls: at first the one that chooses it.
-// Atomic, so that two threads that call first at once choose in peace;
-// on x86 a relaxed load is a plain one.
-constinit std::atomic<kernel_function*> chosen{choose_kernel};
-
-block_progress choose_kernel(std::string_view input, bool input_ended, block_state& state,
-                             std::span<char> output) noexcept
-{
-    auto* const kernel = function_of(best_kernel());
-    chosen.store(kernel, std::memory_order_relaxed);
-    return kernel(input, input_ended, state, output);
-}
-
-kernel_function* chosen_function()
-{
-    return chosen.load(std::memory_order_relaxed);
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 #else
-// The one kernel, called as it is.
-constexpr kernel_function* chosen_function()
+constexpr kernel_function* avx2_function = nullptr;
+
+bool processor_has_avx2()
 {
-    return convert_baseline;
+    return false;
 }
 #endif
+
+bool every_processor()
+{
+    return true;
+}
+
+// The kernels, from the plainest to the best: each with the function that
+// runs it, where this build holds it, and whether this processor runs it.
+struct kernel_entry {
+    block_kernel kernel;
+    std::string_view name;
+    kernel_function* function; // nullptr where the build does not hold the kernel
+    bool (*processor_runs)();
+};
+
+constexpr std::array kernels{
+    kernel_entry{block_kernel::plain, "plain loop", plain_function, every_processor},
+    kernel_entry{block_kernel::sse2, "SSE2", sse2_function, every_processor},
+    kernel_entry{block_kernel::avx2, "AVX2", avx2_function, processor_has_avx2},
+};
+static_assert(kernels.size() == every_kernel.size() && [] {
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+        if (kernels[i].kernel != every_kernel[i] || static_cast<std::size_t>(every_kernel[i]) != i)
+            return false;
+    }
+    return true;
+}(), "an entry for each kernel, in the order of every_kernel, which is the order of their values");
+
+const kernel_entry& entry_of(block_kernel kernel)
+{
+    return kernels[static_cast<std::size_t>(kernel)];
+}
+
+bool runs_here(const kernel_entry& entry)
+{
+    return entry.function != nullptr && entry.processor_runs();
+}
+
+// The best kernel that runs here, the last in the table.
+const kernel_entry* best_entry()
+{
+    for (auto entry = kernels.rbegin(); entry != kernels.rend(); ++entry) {
+        if (runs_here(*entry))
+            return &*entry;
+    }
+    check_invariant(false); // every build holds a kernel that every processor runs
+    return nullptr;
+}
+
+// The kernel that convert_block calls, chosen at its first call, or at
+// the first question of which one it is. Atomic, so that two threads that
+// ask first at once choose in peace; on x86 a relaxed load is a plain one.
+std::atomic<const kernel_entry*> chosen{nullptr};
+
+const kernel_entry& chosen_entry()
+{
+    const auto* entry = chosen.load(std::memory_order_relaxed);
+    if (entry == nullptr) {
+        entry = best_entry();
+        chosen.store(entry, std::memory_order_relaxed);
+    }
+    return *entry;
+}
 
 // The start of a line that the last call left waiting starts `input`, its
 // first `searched` bytes hold no line feed, and its end is still not known.
@@ -471,27 +453,32 @@ block_progress convert_through(kernel_function* kernel, std::string_view input, 
 
 } // namespace
 
+std::string_view name_of(block_kernel kernel) noexcept
+{
+    return entry_of(kernel).name;
+}
+
 bool kernel_runs(block_kernel kernel) noexcept
 {
-    return kernel == baseline || kernel == best_kernel();
+    return runs_here(entry_of(kernel));
 }
 
 block_kernel chosen_kernel() noexcept
 {
-    return best_kernel();
+    return chosen_entry().kernel;
 }
 
 block_progress convert_block_with(block_kernel kernel, std::string_view input, bool input_ended,
                                   block_state& state, std::span<char> output) noexcept
 {
     check_invariant(kernel_runs(kernel));
-    return convert_through(function_of(kernel), input, input_ended, state, output);
+    return convert_through(entry_of(kernel).function, input, input_ended, state, output);
 }
 
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept
 {
-    return convert_through(chosen_function(), input, input_ended, state, output);
+    return convert_through(chosen_entry().function, input, input_ended, state, output);
 }
 
 } // namespace parendiag

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -31,10 +32,22 @@ struct block_state {
     rules_state rules;
 };
 
+// The kernels that a build may hold, each the same loop with searches of
+// its own: the plain loop, where the build has no SIMD; SSE2, which every
+// x86-64 processor has; and AVX2 (with BMI1 and BMI2), built beside SSE2
+// unless PARENDIAG_SSE2_ONLY is set. convert_block runs the best that the
+// processor runs, chosen at its first call.
+enum class block_kernel { plain, sse2, avx2 };
+// From the plainest to the best.
+inline constexpr std::array every_kernel{block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
+
 struct block_progress {
     std::size_t consumed = 0; // input bytes handled; the rest must come again
     std::size_t produced = 0; // output bytes written
     bool error_seen = false;  // a line was judged an error, or the input ended on a failed build
+    // The kernel that converted the block; none for a trickling byte,
+    // which convert_block answers before it calls one.
+    std::optional<block_kernel> kernel;
 };
 
 // The most output that `input_size` bytes can give. A rewritten piece with
@@ -48,7 +61,7 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 
 // Finds the lines of `input` and passes the judged start of each physical
 // line that holds a colon, or that the rules want without one
-// (decided_without_colon), to convert_line, writing the result to
+// (must_decide_without_colon), to convert_line, writing the result to
 // `output`, which must hold max_block_output(input.size()) bytes; every
 // other byte is copied as it is. The start of a line whose end cannot be
 // known yet (fewer than judged_length bytes and no line feed) is left
@@ -58,28 +71,8 @@ constexpr std::size_t max_block_output(std::size_t input_size)
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept;
 
-// The kernels that a build may hold, each the same loop with searches of
-// its own: the plain loop, where the build has no SIMD; SSE2, which every
-// x86-64 processor has; and AVX2 (with BMI1 and BMI2), built beside SSE2
-// with GCC and Clang unless PARENDIAG_SSE2_ONLY is set. convert_block runs
-// the best that the processor runs, chosen at its first call.
-enum class block_kernel { plain, sse2, avx2 };
-// From the plainest to the best.
-inline constexpr std::array every_kernel{block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
-
 // As bench/run and the tests name it.
-constexpr std::string_view name_of(block_kernel kernel)
-{
-    switch (kernel) {
-    case block_kernel::plain:
-        return "plain loop";
-    case block_kernel::sse2:
-        return "SSE2";
-    case block_kernel::avx2:
-        return "AVX2";
-    }
-    return {};
-}
+std::string_view name_of(block_kernel kernel) noexcept;
 
 // Whether this build holds `kernel` and this processor runs it.
 bool kernel_runs(block_kernel kernel) noexcept;

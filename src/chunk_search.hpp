@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-// SSE2 is part of every x86-64 processor. The plain loop beside it is
-// built with PARENDIAG_PLAIN_KERNEL, and tested so.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(PARENDIAG_PLAIN_KERNEL)
+// SSE2 is part of every x86-64 processor. Elsewhere, and with
+// PARENDIAG_PLAIN_SEARCHES, which the tests build, the searches go a byte
+// at a time.
+#if defined(__SSE2__) && !defined(PARENDIAG_PLAIN_SEARCHES)
 #define PARENDIAG_SSE2
 #include <emmintrin.h>
 #endif
@@ -74,6 +75,35 @@ inline const char* find_byte(const char* from, const char* to, char c)
 {
     const auto* found = static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
     return found != nullptr ? found : to;
+}
+
+// The same in a short text, from `from` to its end `to`, of which all
+// from `begin` on may be read: a chunk of 16 bytes a compare, and no call,
+// which costs more than the search of a few bytes.
+inline const char* find_byte_nearby(const char* begin, const char* from, const char* to, char c)
+{
+#ifdef PARENDIAG_SSE2
+    constexpr std::ptrdiff_t lanes = 16;
+    const auto found_at = [c](const char* at) {
+        const auto chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))));
+    };
+    for (; to - from >= lanes; from += lanes) {
+        if (const auto mask = found_at(from); mask != 0)
+            return from + __builtin_ctz(mask);
+    }
+    if (from == to)
+        return to;
+    if (to - begin >= lanes) {
+        const auto mask = found_at(to - lanes) >> (lanes - (to - from));
+        return mask != 0 ? from + __builtin_ctz(mask) : to;
+    }
+#else
+    static_cast<void>(begin);
+#endif
+    while (from < to && *from != c)
+        ++from;
+    return from;
 }
 
 #ifdef PARENDIAG_SSE2

@@ -9,40 +9,13 @@
 namespace parendiag {
 namespace {
 
-// The length of the escape sequence that the escape at `at` begins; 0
-// when it begins none, and is an ordinary byte. A control sequence: "[",
-// parameter bytes, intermediate bytes and a final byte ("\x1b[01;31m",
-// "\x1b[K"); or an operating system command, "]" up to a BEL or to an
-// escape and "\" (gcc's links to its documentation).
-std::size_t escape_length(std::string_view line, std::size_t at)
-{
-    const auto in = [&line](std::size_t i, char low, char high) {
-        return i < line.size() && line[i] >= low && line[i] <= high;
-    };
-    auto end = at + 2;
-    if (in(at + 1, '[', '[')) {
-        while (in(end, 0x30, 0x3f))
-            ++end;
-        while (in(end, 0x20, 0x2f))
-            ++end;
-        return in(end, 0x40, 0x7e) ? end + 1 - at : 0;
-    }
-    if (in(at + 1, ']', ']')) {
-        for (; end < line.size(); ++end) {
-            if (line[end] == '\a')
-                return end + 1 - at;
-            if (line[end] == escape && in(end + 1, '\\', '\\'))
-                return end + 2 - at;
-        }
-    }
-    return 0;
-}
-
-// Where the next escape from `at` stands, or the line's end.
+// Where the next escape from `at` stands, or the line's end: mostly a
+// few bytes on, after the escapes of a colour.
 std::size_t next_escape(std::string_view line, std::size_t at)
 {
     const auto* const end = line.data() + line.size();
-    return static_cast<std::size_t>(chunk_search::find_byte(line.data() + at, end, escape) - line.data());
+    return static_cast<std::size_t>(chunk_search::find_byte_nearby(line.data(), line.data() + at, end, escape) -
+                                    line.data());
 }
 
 } // namespace
@@ -54,7 +27,8 @@ std::string_view without_escapes(std::string_view line, std::span<char> room) no
     std::size_t size = 0;
     for (std::size_t at = 0; at < line.size();) {
         const auto text_end = next_escape(line, at);
-        std::memcpy(room.data() + size, line.data() + at, text_end - at);
+        chunk_search::copy_short(room.data() + size, room.size() - size, line.data() + at, line.size() - at,
+                                 text_end - at);
         size += text_end - at;
         if (text_end == line.size())
             break;

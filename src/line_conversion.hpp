@@ -1,6 +1,7 @@
 #pragma once
 
 #include "escape_sequences.hpp"
+#include "markers.hpp"
 
 #include <array>
 #include <cstddef>
@@ -23,102 +24,6 @@ inline constexpr std::size_t judged_length = 4096;
 // "(" and "): " take the place of at most two colons, or of one colon when
 // the line number runs to the end of the line: at most three characters more.
 inline constexpr std::size_t max_growth = 3;
-
-template <typename... Markers>
-constexpr auto marker_list(Markers... markers)
-{
-    return std::array<std::string_view, sizeof...(Markers)>{markers...};
-}
-
-// The rules' terms. A marker added to a list here is followed by the
-// program at once; the tests then name the other places that list it.
-//
-// Include traces ("In file included from a.h:3:") have the colon form, but
-// their file field holds this, and they are not rewritten.
-inline constexpr std::string_view include_marker = " from ";
-// Anywhere in a message, in any letter case: a warning ("Warning:" of the
-// GNU assembler and gfortran, "WARNING:" of Meson). Written in lower case.
-inline constexpr std::string_view warning_marker = "warning:";
-// What a message begins with, after its column, in any letter case, when
-// it is an error whatever it goes on to quote ("error: #error see warning:
-// below", the GNU assembler's "Error: Warning: x"). Written in lower case,
-// as every list here whose markers are matched in any letter case.
-inline constexpr auto error_markers = marker_list("error:", "fatal error:");
-// What a message begins with, after its column, in any letter case, when
-// its first word names it a warning that holds no "warning:": flex's
-// "warning, rule cannot be matched", GNAT's "(style) bad indentation".
-inline constexpr auto warning_word_markers = marker_list("warning,", "(style)");
-// The same word, then a blank, a number and a colon: sdcc's "warning 85:",
-// SWIG's "Warning 451:". Any other number ("warning 7x") is not the word.
-inline constexpr std::string_view numbered_warning_marker = "warning";
-// What a message begins with, after its column, in any letter case, when
-// it is a note: the GNU assembler's "Info: macro invoked from here".
-inline constexpr auto note_word_markers = marker_list("info:");
-// What a message begins with, after its column, as written, when it only
-// explains another diagnostic, reports what the optimiser did (clang's
-// -Rpass, gcc's -fopt-info), or what automake put in place ("installing
-// 'build-aux/compile'").
-inline constexpr auto note_markers =
-    marker_list("note:", "required from ", "required by ", "recursively required ", "[ skipping ",
-                "remark:", "optimized:", "missed:", "installing '");
-// What a message ends with, before its line end, when it is a note:
-// autoconf's stack of the macros that a warning's macro was expanded from.
-inline constexpr auto note_endings = marker_list(" is expanded from...");
-// A message that is a note when it is this alone: the bottom of that stack.
-inline constexpr auto note_messages = marker_list("the top level");
-// What follows the colon after a program's own name, and one or more
-// spaces, in any letter case, when it reports its own failure: "collect2:
-// error: ld returned 1 exit status", "libtool:   error: cannot find the
-// library", "f951: Fatal Error: Reading module", "make: *** [all] Error 1".
-inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:", "*** ");
-// What the error lines of the build tools that name no program begin
-// with: Ninja's failed step, each of CMake's errors, ctest's summary of a
-// run in which a test failed, which may be all that a silent test leaves
-// in the log, and the GNU assembler's failure to write its output.
-inline constexpr auto tool_error_line_markers =
-    marker_list("FAILED: ", "CMake Error ",
-                "CMake Error:", "The following tests FAILED:", "Errors while running CTest", "Fatal error: ");
-// What the lines of Meson's test summary that count failed tests begin
-// with: a failure when blanks and a count other than 0 follow, and
-// nothing else.
-inline constexpr auto test_summary_markers = marker_list("Fail:", "Unexpected Pass:", "Timeout:");
-// gfortran prints a diagnostic's location on a line of its own, with no
-// message ("w.f90:7:6:"), then the quoted source, then a line that tells
-// its kind, beginning with one of these.
-inline constexpr auto error_kind_markers = marker_list("Error:", "Fatal Error:");
-inline constexpr auto warning_kind_markers = marker_list("Warning:");
-
-// The first bytes of those `markers` that `taken` takes, a flag a byte.
-template <std::size_t count, typename Taken>
-constexpr std::array<bool, 256> first_bytes_of(const std::array<std::string_view, count>& markers,
-                                               Taken taken)
-{
-    std::array<bool, 256> starts{};
-    for (const auto marker : markers) {
-        if (taken(marker))
-            starts[static_cast<unsigned char>(marker[0])] = true;
-    }
-    return starts;
-}
-
-// The bytes that a line without a colon begins with when it may still
-// need deciding: the first bytes of the tool error line markers that hold
-// no colon, and the escape, which may begin a colour that hides one.
-inline constexpr auto colonless_marker_starts = [] {
-    auto starts = first_bytes_of(tool_error_line_markers, [](std::string_view marker) {
-        return marker.find(':') == std::string_view::npos;
-    });
-    starts[static_cast<unsigned char>(escape)] = true;
-    return starts;
-}();
-
-// Whether a line that holds no colon may still need deciding. Every other
-// such line, escapes and all, is left as it is and has no verdict: without
-// its escapes it holds no colon, and begins with no marker.
-constexpr bool decided_without_colon(char first)
-{
-    return colonless_marker_starts[static_cast<unsigned char>(first)];
-}
 
 constexpr bool is_digit(char c)
 {
@@ -181,11 +86,17 @@ struct rules_state {
     void hold() noexcept { last_warning.hold(); }
 };
 
-// Takes in the verdict of the next line; true when the build has failed
-// with it: an error, or the error kind of the locations that waited.
-constexpr bool fails_build(verdict kind, rules_state& state)
+// The verdicts that fail no build by themselves come first: take_verdict
+// tells most lines by one compare.
+static_assert(verdict::none < verdict::error && verdict::note < verdict::error &&
+                  verdict::warning < verdict::error && verdict::error < verdict::location &&
+                  verdict::location < verdict::error_kind && verdict::location < verdict::warning_kind,
+              "the verdicts that fail nothing, then error, then the locations' own");
+
+// Takes the verdict of the next line into `state`; true when the build has
+// failed with it: an error, or the error kind of the locations that waited.
+constexpr bool take_verdict(verdict kind, rules_state& state)
 {
-    // Most lines are told by the first compare.
     if (kind < verdict::error)
         return false;
     if (kind == verdict::error)
@@ -197,9 +108,9 @@ constexpr bool fails_build(verdict kind, rules_state& state)
     return std::exchange(state.location_waiting, false) && kind == verdict::error_kind;
 }
 
-// At the end of the input: a location that still waits is an error, as
-// any diagnostic is that says nothing of its kind.
-constexpr bool fails_build_at_end(rules_state& state)
+// Takes the end of the input into `state`: a location that still waits is
+// an error, as any diagnostic is that says nothing of its kind.
+constexpr bool take_input_end(rules_state& state)
 {
     return std::exchange(state.location_waiting, false);
 }
@@ -245,7 +156,7 @@ constexpr line_marks marks_of(std::string_view line)
 // new beginning, so that the line still begins with its file name. The
 // verdict is the whole line's: a program's own error line is an error too.
 // `state` is what the lines before it left, which the line's verdict then
-// updates but for the locations that wait (fails_build). The rules, in the
+// updates but for the locations that wait (take_verdict). The rules, in the
 // order of the README.
 converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out,
                             rules_state& state) noexcept;

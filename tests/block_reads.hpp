@@ -52,7 +52,9 @@ inline void PrintTo(const converted_stream& stream, std::ostream* os)
 
 // Each read brings the next of `reads` bytes (the last size repeats), and
 // what the conversion leaves stays at the start of the block: through
-// convert_block, or through `kernel`.
+// convert_block, or through `kernel`. Every block that a kernel converts
+// must name the kernel that was asked for, the chosen one for
+// convert_block, and the last block of every stream is one.
 inline converted_stream convert_in_reads_through(std::optional<block_kernel> kernel, std::string_view input,
                                                  std::initializer_list<std::size_t> reads)
 {
@@ -60,31 +62,38 @@ inline converted_stream convert_in_reads_through(std::optional<block_kernel> ker
     std::string block;
     std::vector<char> output(max_block_output(max_block_size));
     block_state state;
+    const auto asked = kernel.value_or(chosen_kernel());
     auto size = reads.begin();
+    block_progress progress;
     do {
         const auto got = std::min({input.size(), max_block_size - block.size(), *size});
         if (size + 1 != reads.end())
             ++size;
         block.append(input.substr(0, got));
         input.remove_prefix(got);
-        const auto progress = kernel ? convert_block_with(*kernel, block, input.empty(), state, output)
-                                     : convert_block(block, input.empty(), state, output);
+        progress = kernel ? convert_block_with(*kernel, block, input.empty(), state, output)
+                          : convert_block(block, input.empty(), state, output);
+        if (progress.kernel) {
+            EXPECT_EQ(name_of(*progress.kernel), name_of(asked)) << "the kernel that converted a block";
+        }
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;
         block.erase(0, progress.consumed);
     } while (!input.empty());
+    EXPECT_TRUE(progress.kernel.has_value()) << "the last block went through no kernel";
     return result;
 }
 
 // The same through convert_block, whose result it gives, and through each
-// other kernel that runs here, which must give the same.
+// kernel that runs here, the chosen one too, which must each give the same.
 inline converted_stream convert_in_reads(std::string_view input, std::initializer_list<std::size_t> reads)
 {
     const auto converted = convert_in_reads_through(std::nullopt, input, reads);
     for (const auto kernel : every_kernel) {
-        if (kernel != chosen_kernel() && kernel_runs(kernel)) {
+        if (kernel_runs(kernel)) {
             EXPECT_EQ(convert_in_reads_through(kernel, input, reads), converted)
-                << "the " << name_of(kernel) << " kernel, against the " << name_of(chosen_kernel()) << " one";
+                << "the " << name_of(kernel) << " kernel, against convert_block's, the "
+                << name_of(chosen_kernel());
         }
     }
     return converted;
