@@ -164,70 +164,83 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
     return judged_end;
 }
 
-// The line feed after a note's word, or the block's end, and whether its
-// message holds the warning marker on the way: at one of the colons that
-// the search for the line feed stops at, and before it "warning" in any
-// letter case. The marker lies after the word, which holds none.
+// The line feed that ends the usual line that the kernel read, or the
+// block's end, the verdict of its word, and whether the rules must read
+// its message, which may be coloured. A note's is a warning where its
+// message holds the warning marker, which is found on the way: at one of
+// the colons after a "g" that the search for the line feed stops at, and
+// before it "warning" in any letter case. The marker lies after the word, which
+// holds none; the search stops at an escape too, and the rules read the
+// line. Any other word is told by the rules, which read the message.
+struct usual_end {
+    const char* lf;
+    verdict kind;
+    bool read_by_rules;
+};
+
 template <typename search>
-const char* line_feed_after_note(const block_scan& scan, const char* line, const usual_form& form,
-                                 bool& holds_warning_marker)
+usual_end end_of_usual(const block_scan& scan, const char* line, const usual_form& form)
 {
-    static_assert(warning_marker.size() == 8 && warning_marker.back() == ':' &&
-                  note_markers[0].back() == ':');
+    if (form.kind != verdict::note) {
+        const char* const lf = search::line_feed(scan.block, line + form.word, scan.end);
+        return {lf, form.kind, false};
+    }
+    static_assert(warning_marker.size() == 8 && warning_marker.back() == ':' && note_markers[0].back() == ':');
     constexpr std::uint64_t lower_case = 0x2020202020202020;
     const char* const message = line + form.message;
-    const auto find = search::lines();
+    const auto find = search::notes();
+    auto kind = verdict::note;
     for (const char* at = line + form.word + note_markers[0].size();; ++at) {
         at = find(scan.block, at, scan.end);
         if (at == scan.end || *at == '\n')
-            return at;
+            return {at, kind, false};
+        if (*at == escape)
+            return {search::line_feed(scan.block, at, scan.end), kind, true};
         // Letters alone fold into "warning" so.
-        holds_warning_marker = holds_warning_marker ||
-                               (at - message >= 7 && (rules::word_at(at - 7) | lower_case) == rules::warning_word.bits);
+        if (at - message >= 7 && (rules::word_at(at - 7) | lower_case) == rules::warning_word.bits)
+            kind = verdict::warning;
     }
 }
 
-// Decides the usual diagnostic that the kernel's reading found at `line`,
-// as the rules would: a warning or an error by its word alone; a note, or
-// a line whose word tells no kind, by its message, which the rules read
-// if the line holds an escape. Gives where the input after its judged
+// Decides the usual diagnostic, or the own line, that the kernel's reading
+// found at `line`, as the rules would: a warning or an error by its word
+// alone; a note, or a line whose word tells no kind, by its message, which
+// the rules read if the line holds an escape. Gives where the input after its judged
 // start begins, or nullptr as finish_line does.
 template <typename search>
 const char* finish_usual_line(const char* line, const usual_form& form, block_scan& scan,
                               output_cursor& output, kernel_state& kernel, rules_state& rules)
 {
-    const bool note = form.kind == verdict::note;
-    bool holds_warning_marker = false;
-    const char* const lf = note ? line_feed_after_note<search>(scan, line, form, holds_warning_marker)
-                                : search::line_feed(scan.block, line + form.word, scan.end);
+    const auto [lf, word_kind, read_by_rules] = end_of_usual<search>(scan, line, form);
     const char* const judged_end = scan.judged_end(line, lf);
     if (judged_end == nullptr)
         return nullptr;
     const std::string_view judged{line, static_cast<std::size_t>(judged_end - line)};
-    const bool told = form.kind == verdict::warning || form.kind == verdict::error;
-    if (!told && scan.escape_before(line, lf)) {
+    if (read_by_rules || (word_kind == verdict::none && scan.escape_before(line, lf))) {
         kernel.take(hand_over<search>(judged, {form.colon, true}, output, rules), lf != scan.end, rules);
         return judged_end;
     }
     const auto before = rules::carried_by(rules);
     const auto message = rules::rest_of(judged, form.message);
     verdict kind;
-    if (told) {
-        kind = rules::settle_as(form.kind, judged, rules);
-    } else if (note) {
-        kind = rules::settle_as(holds_warning_marker ? verdict::warning : verdict::note, judged, rules);
+    if (word_kind != verdict::none) {
+        kind = rules::settle_as(word_kind, judged, rules);
     } else {
-        const rules::location at{rules::slice(judged, 0, form.colon),
-                                 rules::slice(judged, form.colon + 1, form.message - 1)};
+        const rules::location at{rules::slice(judged, 0, form.file),
+                                 rules::slice(judged, form.number, form.number_end)};
         kind = rules::settle(rules::kind_told_by(message), at, judged, rules);
     }
-    // "file(12): ", from "file:12:".
-    const auto out = output.room_of(line);
-    const auto kept = form.message - 1;
-    search::copy(out.data(), line, kept);
-    const auto rewritten_size = rules::close_usual(out.data(), form.colon, kept);
-    rules::check_as_general(judged, {kind, rewritten_size, form.message}, out.data(), before, rules);
-    output.rewritten<search>(line, rewritten_size, form.message);
+    if (form.own) {
+        rules::check_as_general(judged, {kind}, nullptr, before, rules);
+    } else {
+        // "file(12): ", from "file:12:".
+        const auto out = output.room_of(line);
+        const auto kept = form.message - 1;
+        search::copy(out.data(), line, kept);
+        const auto rewritten_size = rules::close_usual(out.data(), form.colon, kept);
+        rules::check_as_general(judged, {kind, rewritten_size, form.message}, out.data(), before, rules);
+        output.rewritten<search>(line, rewritten_size, form.message);
+    }
     kernel.take(kind, lf != scan.end, rules);
     return judged_end;
 }
@@ -289,7 +302,8 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
             continue;
         const bool colon = found != end && *found == ':';
         const char* next = nullptr;
-        if (const auto form = colon ? search::usual(at, found, end) : usual_form{}; form.message != 0)
+        const usual_form form = colon ? search::usual(at, found, end) : usual_form{};
+        if (form.message != 0)
             next = finish_usual_line<search>(at, form, scan, output, kernel, rules);
         else
             next = finish_line<search>({at, found, colon, colon || must_decide_without_colon(*at)}, scan, output,

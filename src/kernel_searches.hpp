@@ -99,51 +99,74 @@ void copy_by_chunks(char* to, const char* from, std::size_t size)
 }
 
 // What the kernel's reading found of a line at its first colon: the usual
-// diagnostic's form, and what the first word of its message tells. Its
-// places are counted from the line's start.
+// diagnostic's form, or this filter's own line's, and what the first word
+// of its message tells. Its places are counted from the line's start.
 struct usual_form {
-    std::size_t colon = 0;
-    std::size_t message = 0; // just past the colon after the number; 0 for a line that is not usual
-    std::size_t word = 0;    // where the message's first word stands, after the column
+    std::size_t colon = 0;      // the line's first
+    std::size_t file = 0;       // where the file name ends
+    std::size_t number = 0;     // where the line number begins
+    std::size_t number_end = 0; // and ends
+    std::size_t message = 0;    // the message, after the number's colon, or an own line's "): "; 0 for no form
+    std::size_t word = 0;       // the message's first word, after the column
     // The word's verdict, none for a word that tells none: a note is a
     // warning still if its message holds the warning marker.
     verdict kind = verdict::none;
+    bool own = false; // an own line, which is judged as the line it was made from, and not rewritten
 };
 
-// The usual diagnostic, "src/a.c:12:5: warning: x", read at its first colon,
-// `colon`, in a block that ends at `end`: the digits and colons of the
-// number and the column from the chunk at the number, the word after them
-// by one compare, and the file name told free of blanks and escapes from
-// the chunks at the line's start, or no form at all. A line that it does
-// not take is read by the rules, which do not try the usual reading again.
-// It reads what the rules' usual reading reads (usual_message, usual_kind),
-// and the general rules give the line the same verdict: the word, and
-// the verdict of a warning or an error, lie before any escape that the
-// line may hold.
+// The digits and colons of the chunk at `at`, as masks that a bit past the
+// chunk's end stops.
+struct chunk_marks {
+    std::uint64_t others; // bytes that are no digit
+    std::uint64_t colons;
+};
+
+template <typename lanes>
+chunk_marks marks_at(const char* at)
+{
+    const auto [digits, colons] = lanes::digits_and_colons(at);
+    return {(~std::uint64_t{digits} & lanes::all) | (std::uint64_t{1} << lanes::width), colons};
+}
+
+// Where the message's first word stands in the chunk that `marks` are
+// of, from the message's start there, `at`: after the column, "12:", and
+// one blank, as usual_kind finds it.
+inline std::size_t word_after_column(const chunk_marks& marks, const char* chunk, std::size_t at)
+{
+    if (const auto column = static_cast<std::size_t>(std::countr_zero(marks.others >> at));
+        column != 0 && (marks.colons >> (at + column) & 1) != 0)
+        at += column + 1;
+    return chunk[at] == ' ' ? at + 1 : at;
+}
+
+// The usual diagnostic, "src/a.c:12:5: warning: x", or this filter's own
+// line, "src/a.c(12): 5: warning: x", read at its first colon, `colon`, in
+// a block that ends at `end`: the file name told free of blanks and escapes
+// from the chunks at the line's start, the digits and colons of the number
+// and the column from the chunk at hand, and the word after them by one
+// compare; or no form at all. A line that it does not take is read by
+// the rules, which do not try the usual reading again. It reads what the
+// rules' usual reading reads (usual_message, usual_kind, read_as_made), and
+// the general rules give the line the same verdict: the word, and the
+// verdict of a warning or an error, lie before any escape that the line
+// may hold.
 template <typename lanes>
 usual_form read_at_colon(const char* line, const char* colon, const char* end)
 {
-    const auto file = static_cast<std::size_t>(colon - line);
-    const char* const number = colon + 1;
-    // The chunk, then the word after the last of its bytes that may be read.
-    if (end - number < lanes::width + 1 + 8 || !is_digit(*number) ||
-        !rules::may_be_usual_file({line, file + 1}, file))
+    const auto first_colon = static_cast<std::size_t>(colon - line);
+    const char* const after = colon + 1;
+    // Two chunks' reading from the colon, then the word after the last of
+    // their bytes that may be read: a gutter, a drive or a leading colon
+    // begins no usual line.
+    if (end - after < lanes::width + 2 + 8)
         return {};
-    const auto [digit_mask, colons] = lanes::digits_and_colons(number);
-    // A bit past the chunk's end stops the counts there.
-    const std::uint64_t others = (~std::uint64_t{digit_mask} & lanes::all) | (std::uint64_t{1} << lanes::width);
-    const auto digits = static_cast<std::size_t>(std::countr_zero(others));
-    if ((std::uint64_t{colons} >> digits & 1) == 0)
+    const bool usual = is_digit(*after);
+    // Most lines with a colon that are neither have no digit after it.
+    if ((!usual && (*after != ' ' || colon[-1] != ')')) || first_colon < 2 ||
+        rules::gutter_starts[static_cast<unsigned char>(*line)])
         return {};
-    auto word = digits + 1;
-    const auto message = file + 1 + word;
-    if (message > max_line_length)
-        return {};
-    if (const auto column = static_cast<std::size_t>(std::countr_zero(others >> word));
-        column != 0 && (std::uint64_t{colons} >> (word + column) & 1) != 0)
-        word += column + 1;
-    if (number[word] == ' ')
-        ++word;
+    // Most file names lie in the chunk at the line's start. An include
+    // trace or a command has a blank there, and a coloured line an escape.
     for (const char* at = line;; at += lanes::width) {
         const std::uint64_t mask = lanes::blanks_or_escapes(at);
         const auto rest = static_cast<std::size_t>(colon - at);
@@ -155,8 +178,59 @@ usual_form read_at_colon(const char* line, const char* colon, const char* end)
         if (mask != 0)
             return {};
     }
-    const auto kind = number[word] != ' ' ? rules::kind_of_usual_word(rules::word_at(number + word)) : std::nullopt;
-    return {file, message, file + 1 + word, kind.value_or(verdict::none)};
+    usual_form form;
+    form.colon = first_colon;
+    if (usual) {
+        if (is_digit(colon[-1]))
+            return {};
+        const auto marks = marks_at<lanes>(after);
+        const auto digits = static_cast<std::size_t>(std::countr_zero(marks.others));
+        if ((marks.colons >> digits & 1) == 0)
+            return {};
+        form.file = first_colon;
+        form.number = first_colon + 1;
+        form.number_end = form.number + digits;
+        form.message = form.number_end + 1;
+        form.word = form.number + word_after_column(marks, after, digits + 1);
+    } else {
+        // "file(12): ", and after it the message that followed the colon,
+        // which begins with no letter.
+        if (rules::is_ascii_letter(after[1]))
+            return {};
+        const char* digits = colon - 1;
+        while (digits > line && is_digit(digits[-1]))
+            --digits;
+        if (digits == colon - 1 || digits - line < 3 || digits[-1] != '(' || is_digit(digits[-2]))
+            return {};
+        form.file = static_cast<std::size_t>(digits - 1 - line);
+        form.number = form.file + 1;
+        form.number_end = first_colon - 1;
+        form.message = first_colon + 2;
+        form.word = form.message + word_after_column(marks_at<lanes>(line + form.message), line + form.message, 0);
+        form.own = true;
+    }
+    if (form.message > max_line_length)
+        return {};
+    if (line[form.word] != ' ')
+        form.kind = rules::kind_of_usual_word(rules::word_at(line + form.word));
+    return form;
+}
+
+// Where a note's message may hold the warning marker: a colon after a "g"
+// in either case. The searches of a chunk at a time stop at a colon first
+// in the chunk too, whose byte before it they do not see.
+constexpr bool is_g(char c)
+{
+    return (c | 0x20) == 'g';
+}
+
+// The first line feed, escape, or colon after a "g", in [from, to), or
+// `to`; the byte before `from` may be read.
+inline const char* plain_notes(const char* from, const char* to)
+{
+    while (from < to && *from != '\n' && *from != escape && !(*from == ':' && is_g(from[-1])))
+        ++from;
+    return from;
 }
 
 inline const char* find_line_feed(const char* from, const char* to)
@@ -178,6 +252,15 @@ struct plain_search {
         }
     };
     static line_finder lines() { return {}; }
+    // The first line feed, colon or escape in [from, to), or `to`: where a
+    // note's message may hold the warning marker, or colour.
+    struct note_finder {
+        const char* operator()(const char* /*block*/, const char* from, const char* to) const
+        {
+            return plain_notes(from, to);
+        }
+    };
+    static note_finder notes() { return {}; }
     static const char* line_feed(const char* /*block*/, const char* from, const char* to)
     {
         return find_line_feed(from, to);
@@ -226,6 +309,13 @@ struct sse2_lanes {
         const auto bytes = load(at);
         return mask_of(_mm_or_si128(_mm_or_si128(equal(bytes, ' '), equal(bytes, '\t')), equal(bytes, escape)));
     }
+    static unsigned note_marks(const char* at)
+    {
+        const auto bytes = load(at);
+        const auto ends = mask_of(_mm_or_si128(equal(bytes, '\n'), equal(bytes, escape)));
+        const auto gs = mask_of(equal(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'g'));
+        return ends | (mask_of(equal(bytes, ':')) & ((gs << 1) | 1));
+    }
 };
 
 // The line feed after a colon by memchr: the C library's, a vector of the
@@ -242,6 +332,13 @@ struct sse2_search : plain_search {
         }
     };
     static line_finder lines() { return {}; }
+    struct note_finder {
+        const char* operator()(const char* block, const char* from, const char* to) const
+        {
+            return find_marked<sse2_lanes>(block, from, to, sse2_lanes::note_marks, plain_notes);
+        }
+    };
+    static note_finder notes() { return {}; }
     static usual_form usual(const char* line, const char* colon, const char* end)
     {
         return read_at_colon<sse2_lanes>(line, colon, end);
@@ -256,15 +353,15 @@ struct sse2_search : plain_search {
 // again from an immediate at every use in the kernel's loop, three
 // instructions where a compare with memory takes none; the table's address
 // is hidden from it, so that it cannot.
-enum class lane_byte { line_feed, colon, space, tab, escape, below_digits, above_digits };
+enum class lane_byte { line_feed, colon, space, tab, escape, below_digits, above_digits, lower_case, g };
 
 struct alignas(32) lane_bytes {
-    std::array<std::array<char, 32>, 7> rows;
+    std::array<std::array<char, 32>, 9> rows;
 };
 
 inline constexpr lane_bytes lane_table = [] {
     lane_bytes table{};
-    const char bytes[] = {'\n', ':', ' ', '\t', escape, '0' - 1, '9' + 1};
+    const char bytes[] = {'\n', ':', ' ', '\t', escape, '0' - 1, '9' + 1, 0x20, 'g'};
     static_assert(sizeof bytes == std::tuple_size_v<decltype(table.rows)>, "a row for each lane_byte");
     for (std::size_t row = 0; row < table.rows.size(); ++row)
         table.rows[row].fill(bytes[row]);
@@ -346,6 +443,33 @@ struct avx2_search {
     [[PARENDIAG_AVX2_FUNCTION]] static line_finder lines()
     {
         return {avx2_lanes::each(lane_byte::line_feed), avx2_lanes::each(lane_byte::colon)};
+    }
+    struct note_finder {
+        __m256i line_feed;
+        __m256i colon;
+        __m256i escape;
+        __m256i lower_case;
+        __m256i g;
+
+        [[PARENDIAG_AVX2_FUNCTION]] const char* operator()(const char* block, const char* from,
+                                                           const char* to) const
+        {
+            return find_marked<avx2_lanes>(block, from, to, *this, plain_notes);
+        }
+        [[PARENDIAG_AVX2_FUNCTION]] unsigned operator()(const char* at) const
+        {
+            const auto bytes = avx2_lanes::load(at);
+            const auto ends = avx2_lanes::mask_of(
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, line_feed), _mm256_cmpeq_epi8(bytes, escape)));
+            const auto gs = avx2_lanes::mask_of(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, lower_case), g));
+            return ends | (avx2_lanes::mask_of(_mm256_cmpeq_epi8(bytes, colon)) & ((gs << 1) | 1));
+        }
+    };
+    [[PARENDIAG_AVX2_FUNCTION]] static note_finder notes()
+    {
+        return {avx2_lanes::each(lane_byte::line_feed), avx2_lanes::each(lane_byte::colon),
+                avx2_lanes::each(lane_byte::escape), avx2_lanes::each(lane_byte::lower_case),
+                avx2_lanes::each(lane_byte::g)};
     }
     [[PARENDIAG_AVX2_FUNCTION]] static const char* line_feed(const char* block, const char* from,
                                                              const char* to)

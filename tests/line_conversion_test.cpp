@@ -131,6 +131,8 @@ const row rows[] = {
     {"second_column_is_not_skipped", "a.c:1:2:3: note: x\n", "a.c(1): 2:3: note: x\n", error},
     {"warning_before_note", "a.c:3: note: unused warning: x\n", "a.c(3):  note: unused warning: x\n",
      warning},
+    {"warning_marker_right_after_note", "a.c:3:5: note:WARNING: x\n", "a.c(3): 5: note:WARNING: x\n", warning},
+    {"warning_marker_ending_a_note", "a.c:3: note: unused Warning:\n", "a.c(3):  note: unused Warning:\n", warning},
     {"warning_right_after_colon", "a.c:3:warning: w\n", "a.c(3): warning: w\n", warning},
     {"colon_without_column_is_kept", "a.c:12:: note: x\n", "a.c(12): : note: x\n", error},
     {"warning_without_colon_is_error", "a.c:3: warning unused\n", "a.c(3):  warning unused\n", error},
@@ -326,6 +328,11 @@ const row rows[] = {
     {"coloured_ctest_errors", "\x1b[1mErrors while running CTest\x1b[0m\n", "", tool_error},
     {"coloured_echoed_command", "\x1b[32mgcc -o x a.c:3: y\x1b[0m\n", "", unchanged},
     {"escape_hiding_a_marker", "a.c:3: warn\x1b[1ming: x\n", "a.c(3):  warn\x1b[1ming: x\n", warning},
+    {"gcc_coloured_note_hiding_a_marker",
+     "\x1b[01m\x1b[Ka.c:3:5:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote: \x1b[m\x1b[Ksee warn\x1b[1ming: x\n",
+     "a.c(3): \x1b[01m\x1b[K5:\x1b[m\x1b[K \x1b[01;36m\x1b[Knote: \x1b[m\x1b[Ksee warn\x1b[1ming: x\n", warning},
+    {"coloured_number_colon", "\x1b[1ma.c:3:\x1b[m5: error: x\n", "a.c(3): \x1b[1m\x1b[m5: error: x\n", error},
+    {"coloured_own_line", "\x1b[1ma.c(3): 5:\x1b[m warning: x\n", "", warning},
     // gfortran's location, which waits for the line that tells its kind.
     {"location_with_column", "w.f90:7:6:\n", "w.f90(7): 6:\n", location},
     {"location_without_column", "w.f90:7:\n", "w.f90(7): \n", location},
@@ -429,6 +436,13 @@ TEST_P(convert_line_table, block_conversion_agrees)
     const parendiag::testing::converted_stream expected{std::string(expected_text(r)), fails_alone(r.kind)};
     EXPECT_EQ(convert_in_reads(r.input, {r.input.size() + 1}), expected);
     EXPECT_EQ(convert_in_reads(r.input, {1}), expected);
+    // Followed by more of the log, as most lines are: a kernel reads the
+    // usual line at its colon only where two chunks follow the colon.
+    if (r.input.ends_with('\n')) {
+        const std::string more(80, 'p');
+        const parendiag::testing::converted_stream followed{expected.output + more, expected.error_seen};
+        EXPECT_EQ(convert_in_reads(std::string(r.input) + more, {r.input.size() + more.size()}), followed);
+    }
 }
 
 // Colour counts as nothing: each row's line with an escape sequence put in

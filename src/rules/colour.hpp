@@ -40,7 +40,7 @@ template <reading how>
     std::array<char, judged_length>
         line_room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = without_escapes(line, line_room);
-    const auto whole = decide<how>(text, text.find(':'));
+    const auto whole = decide<beyond_usual(how)>(text, text.find(':'));
     const auto kind = settle(whole, line, state);
 
     const auto piece = first_piece(line);
@@ -51,7 +51,7 @@ template <reading how>
     decision piece_line = whole;
     if (piece.size() != line.size() || how == reading::general) {
         piece_text = piece.size() == line.size() ? text : without_escapes(piece, piece_room);
-        piece_line = decide<how>(piece_text, piece_text.find(':'));
+        piece_line = decide<beyond_usual(how)>(piece_text, piece_text.find(':'));
     }
     if (!piece_line.form || piece_line.own)
         return {kind};
@@ -101,14 +101,14 @@ inline std::optional<converted_line> read_coloured_usually(std::string_view line
     if (word == npos)
         return std::nullopt;
     auto kind = kind_of_usual_word(word_at(line.data() + word));
-    if (!kind)
+    if (kind == verdict::none)
         return std::nullopt;
-    if (*kind == verdict::note) {
+    if (kind == verdict::note) {
         const auto rest = rest_of(line, message);
         std::array<char, max_line_length> room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
         kind = note_or_warning(rest.find(escape) == npos ? rest : without_escapes(rest, room));
     }
-    settle_as(*kind, line, state);
+    settle_as(kind, line, state);
     // "file(12): ", then the escapes before the file name and those that
     // stand before the message's text.
     char* end = append(out.data(), slice(line, file, message - 1));
@@ -118,7 +118,7 @@ inline std::optional<converted_line> read_coloured_usually(std::string_view line
     const auto kept_from = past_escapes(line, message);
     end = append(end, slice(line, 0, file));
     end = append(end, slice(line, message, kept_from));
-    return converted_line{*kind, static_cast<std::size_t>(end - out.data()), kept_from};
+    return converted_line{kind, static_cast<std::size_t>(end - out.data()), kept_from};
 }
 
 } // namespace parendiag::rules

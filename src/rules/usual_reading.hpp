@@ -135,8 +135,8 @@ static_assert(begins_no_error_marker(warning_marker) && begins_no_error_marker(n
 
 // What the usual message's first word tells when it is one of the three
 // that compilers write: a warning, an error, or a note, which is a warning
-// still when its message holds the warning marker; nothing for any other.
-inline std::optional<verdict> kind_of_usual_word(std::uint64_t word)
+// still when its message holds the warning marker; none for any other.
+inline verdict kind_of_usual_word(std::uint64_t word)
 {
     if (word_begins_with(word, warning_word))
         return verdict::warning;
@@ -144,7 +144,7 @@ inline std::optional<verdict> kind_of_usual_word(std::uint64_t word)
         return verdict::error;
     if (word_begins_with(word, note_word))
         return verdict::note;
-    return std::nullopt;
+    return verdict::none;
 }
 
 // A note's message that holds the warning marker is a warning's.
@@ -165,8 +165,8 @@ inline std::optional<verdict> usual_kind(std::string_view line, std::size_t mess
     if (at < line.size() && text[at] == ' ')
         ++at;
     if (at + sizeof(std::uint64_t) <= line.size() && text[at] != ' ') {
-        if (const auto word = kind_of_usual_word(word_at(text + at)))
-            return *word == verdict::note ? note_or_warning(rest_of(line, message)) : *word;
+        if (const auto word = kind_of_usual_word(word_at(text + at)); word != verdict::none)
+            return word == verdict::note ? note_or_warning(rest_of(line, message)) : word;
     }
     return kind_told_by(rest_of(line, message));
 }

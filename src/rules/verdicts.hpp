@@ -55,7 +55,7 @@ inline std::optional<location> location_of(const decision& line)
     std::array<char, judged_length>
         room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = warning.find(escape) == npos ? warning : without_escapes(warning, room);
-    return location_of(decide<default_reading>(text, text.find(':'))) == at;
+    return location_of(decide<beyond_usual(default_reading)>(text, text.find(':'))) == at;
 }
 
 inline verdict settle(std::optional<verdict> told, location at, std::string_view line, rules_state& state)
