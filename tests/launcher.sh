@@ -10,7 +10,7 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses options signals scripts arguments random_words batch_files command_search compilers write_failure
+groups=(statuses options signals left_behind scripts arguments random_words batch_files command_search compilers write_failure
     follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
@@ -173,20 +173,31 @@ group_options() {
     check command_named_with_a_dash 1 "$status" '' 'a.c(1):  error: dash x\n'
 }
 
-# A signal to the launcher alone (make stopped) or to its whole process
-# group (Ctrl-C, a hang-up): the step gets it, its last words reach the
-# log, its status is the launcher's, a step that the signal ends ends the
-# launcher by it too, and the step is not left running (found by its own
-# pid). command_signal writes a line at the signal and its last words
-# 0.3 s later; "sleep" is a step that does not catch the signal.
+# A signal to the launcher alone (make stopped), to its whole process
+# group from a process, or from a terminal (Ctrl-C, Ctrl-\, a hang-up):
+# the step gets it once, or twice when a process sent it to the group and
+# the launcher passed it on; its last words reach the log, its status is
+# the launcher's, a step that the signal ends ends the launcher by it too,
+# and the step is not left running (found by its own pid). command_signal
+# writes a line at the signal and its last words, with the count of
+# signals it caught, 0.3 s later; "sleep" is a step that does not catch
+# the signal, "output" one that writes 100 KB into a launcher whose
+# standard error no one reads, and ends, and "left_behind" a shell that
+# leaves a process behind holding its standard error.
 group_signals() {
     if [[ $text_mode == 1 ]]; then skip "no POSIX signals on Windows: Ctrl-C reaches the command through the console"; fi
     local name to signals step ignored want want_err
+    local line_of_200="a.c:1: warning: $(head -c 183 /dev/zero | tr '\0' w)\\n"
     while IFS='|' read -r name to signals step ignored want want_err; do
         rm -f "$work/pid"
         local command=("$launcher" command_signal "$work/pid" "$step")
-        # shellcheck disable=SC2016 # the step's own shell expands it
-        [[ $step != sleep ]] || command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid")
+        # shellcheck disable=SC2016 # the step's own shell expands them
+        case $step in
+        sleep) command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid") ;;
+        output) command=("$launcher" sh -c 'echo $$ >"$1"; exec command_emit 0 "" "$2" 500' sh "$work/pid" \
+            "$line_of_200") ;;
+        left_behind) command=("$launcher" sh -c 'sleep 30 >/dev/null & echo $$ >"$1"; wait' sh "$work/pid") ;;
+        esac
         [[ $ignored == - ]] || command=(perl -e "\$SIG{$ignored} = 'IGNORE'; exec @ARGV" "${command[@]}")
         python3 "$here/signal_step.py" "$to" "$signals" "$work/pid" "${command[@]}" >"$work/ended" 2>"$work/err"
         printf '%b' "$want_err" >"$work/want_err"
@@ -194,24 +205,66 @@ group_signals() {
             fail "$name" "$(paste -sd ' ' "$work/ended"), expected $want; standard error: $(head -c 300 "$work/err")"
         fi
     done <<'TABLE'
-term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
-hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
-int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words\n
-ctrl_c_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-hang_up_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
-term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
-step_ended_by_ctrl_c_ends_the_launcher|group|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
+hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 signal\n
+int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
+int_from_a_process_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 2 signals\n
+hang_up_from_a_process_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 2 signals\n
+term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 2 signals\n
+ctrl_c_in_a_terminal|terminal|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+ctrl_backslash_in_a_terminal|terminal|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
+ctrl_c_to_a_session_leader|leader|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+hang_up_of_a_session_leader|leader|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 signal\n
+step_ended_by_ctrl_c_ends_the_launcher|terminal|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
 sleep_ended_by_term|launcher|TERM|sleep|-|signal 15|
 sleep_ended_by_hang_up_of_the_group|group|HUP|sleep|-|signal 1|
-ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
+term_after_the_step_ended|ended|TERM|output|-|signal 15|
+int_after_the_step_ended|ended|INT|output|-|signal 2|
+term_with_a_process_left_behind|launcher|TERM|left_behind|-|signal 15|
 TABLE
 }
 
+# The launcher ends with its command: what the command wrote is passed on,
+# every byte, also when it waited for children that wrote, but what it
+# left behind holding its standard error is not waited for.
+group_left_behind() {
+    if [[ $text_mode == 1 ]]; then skip "the commands are a shell's"; fi
+    local start status=0 elapsed_ms
+    start=$(date +%s%N)
+    launch sh -c 'sleep 3 >/dev/null & echo "a.c:1: warning: w" >&2; exit 3' >"$work/out" 2>"$work/err" || status=$?
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    check "ends_with_its_command_not_what_it_left (${elapsed_ms} ms)" 3 "$status" '' 'a.c(1):  warning: w\n'
+    ((elapsed_ms < 1000)) || fail ends_with_its_command_not_what_it_left "took $elapsed_ms ms"
+
+    # A megabyte and more, written at once as the command ends.
+    local line='a.c:1: warning: a line of 64 characters, to fill the pipe at once\n'
+    status=0
+    launch command_emit 0 '' "$line" 16384 >"$work/out" 2>"$work/err" || status=$?
+    local converted_line='a.c(1):  warning: a line of 64 characters, to fill the pipe at once'
+    if [[ $status == 0 && $(grep -cxF "$converted_line" "$work/err") == 16384 ]] &&
+        [[ $(wc -l <"$work/err") == 16384 ]]; then pass "megabyte_written_as_it_ends_passes_whole"; else
+        fail megabyte_written_as_it_ends_passes_whole "status $status, $(grep -cxF "$converted_line" "$work/err") of 16384 lines"
+    fi
+    # shellcheck disable=SC2016 # the command's own shell expands them
+    status=0
+    launch sh -c 'command_emit 0 "" "$1" 8192 & command_emit 0 "" "$2" 8192 & wait' sh "$line" 'b.c:2: error: e\n' \
+        >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 1 && $(grep -cxF "$converted_line" "$work/err") == 8192 ]] &&
+        [[ $(grep -cxF 'b.c(2):  error: e' "$work/err") == 8192 && $(wc -l <"$work/err") == 16384 ]]; then
+        pass children_waited_for_pass_whole
+    else
+        fail children_waited_for_pass_whole "status $status, $(wc -l <"$work/err") lines"
+    fi
+}
+
 # What env and a shell run that the system alone does not: a script
-# without "#!" and an empty file, by /bin/sh, found on PATH or by a path;
-# and a command's status with SIGCHLD ignored by the launcher's parent.
+# without "#!" and an empty file, by /bin/sh, found on PATH or by a path,
+# the very file that the system refused, not one of the same name that
+# came before it on PATH and could not be run; and a command's status with
+# SIGCHLD ignored by the launcher's parent.
 group_scripts() {
     if [[ $text_mode == 1 ]]; then skip "POSIX scripts"; fi
     mkdir -p "$work/bin"
@@ -228,6 +281,20 @@ group_scripts() {
     status=0
     PATH=$work/bin:$PATH launch empty_file >"$work/out" 2>"$work/err" || status=$?
     check empty_file_is_0 0 "$status" '' ''
+    mkdir -p "$work/first" "$work/second"
+    printf '#!/no/such/interpreter\necho first\n' >"$work/first/tool"
+    printf 'echo "second $1"\n' >"$work/second/tool"
+    printf 'echo not executable\n' >"$work/first/no_hash_bang"
+    chmod +x "$work/first/tool" "$work/second/tool"
+    status=0
+    PATH=$work/first:$work/second:$PATH launch tool x >"$work/out" 2>"$work/err" || status=$?
+    check refused_file_run_past_one_with_no_interpreter 0 "$status" 'second x\n' ''
+    status=0
+    PATH=$work/first:$work/bin:$PATH launch no_hash_bang 'a b' c >"$work/out" 2>"$work/err" || status=$?
+    check refused_file_run_past_one_not_executable 4 "$status" "$work/bin/no_hash_bang\\n" 'a.c(1):  warning: 2 a b c\n'
+    status=0
+    PATH=$work/first:$PATH launch no_hash_bang >"$work/out" 2>"$work/err" || status=$?
+    expect_report not_executable_alone_is_126 126 "$status" 'parendiag-launch: no_hash_bang: Permission denied'
     status=0
     perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV' "$launcher" command_emit 3 '' 'a.c:1: warning: w\n' \
         >"$work/out" 2>"$work/err" || status=$?
