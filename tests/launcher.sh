@@ -176,7 +176,7 @@ group_options() {
 # A signal to the launcher alone (make stopped), to its whole process
 # group from a process, or from a terminal (Ctrl-C, Ctrl-\, a hang-up):
 # the step gets it once, or twice when a process sent it to the group and
-# the launcher passed it on; its last words reach the log, its status is
+# the launcher passed it on (once, when the two came at once); its last words reach the log, its status is
 # the launcher's, a step that the signal ends ends the launcher by it too,
 # and the step is not left running (found by its own pid). command_signal
 # writes a line at the signal and its last words, with the count of
@@ -200,6 +200,9 @@ group_signals() {
         esac
         [[ $ignored == - ]] || command=(perl -e "\$SIG{$ignored} = 'IGNORE'; exec @ARGV" "${command[@]}")
         python3 "$here/signal_step.py" "$to" "$signals" "$work/pid" "${command[@]}" >"$work/ended" 2>"$work/err"
+        # The group's signal and the launcher's may come while the first
+        # waits for the step, and two alike that wait are one.
+        [[ $to != group ]] || sed -i 's/after [12] signals\{0,1\}$/after 1 or 2 signals/' "$work/err"
         printf '%b' "$want_err" >"$work/want_err"
         if [[ $(cat "$work/ended") == "$want" ]] && cmp -s "$work/want_err" "$work/err"; then pass "$name"; else
             fail "$name" "$(paste -sd ' ' "$work/ended"), expected $want; standard error: $(head -c 300 "$work/err")"
@@ -209,9 +212,9 @@ term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nst
 hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 signal\n
 int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
 quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
-int_from_a_process_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 2 signals\n
-hang_up_from_a_process_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 2 signals\n
-term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 2 signals\n
+int_from_a_process_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 or 2 signals\n
+hang_up_from_a_process_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 or 2 signals\n
+term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 or 2 signals\n
 ctrl_c_in_a_terminal|terminal|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
 ctrl_backslash_in_a_terminal|terminal|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
 ctrl_c_to_a_session_leader|leader|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
