@@ -320,50 +320,65 @@ group_arguments() {
     fi
 }
 
-# A batch file that prints each argument that cmd gave it, as %1 holds it
-# (in the launcher's quotes), between brackets.
-write_args_bat() {
-    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$1"
+# Batch files in $work/bat: args.bat prints each argument that cmd gave it,
+# as %1 holds it, between brackets; wrap.bat hands every argument on (%*)
+# to command_arguments, as a wrapper of a compiler does.
+write_batch_files() {
+    mkdir -p "$work/bat"
+    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$work/bat/args.bat"
+    printf '@"%%~dp0command_arguments.exe" %%*\r\n' >"$work/bat/wrap.bat"
+    cp "$commands/command_arguments.exe" "$work/bat/"
 }
 
-# run_batch WORD...: args.bat in $work/bat on the words, from that folder;
-# sets status, and $work/out and $work/err.
+# run_batch FILE WORD...: the batch file of $work/bat on the words, from
+# that folder; sets status, and $work/out and $work/err.
 run_batch() {
     status=0
-    (cd "$work/bat" && launch args.bat "$@") >"$work/out" 2>"$work/err" || status=$?
+    (cd "$work/bat" && launch "$@") >"$work/out" 2>"$work/err" || status=$?
 }
 
 # A batch file is run by cmd, which parses its command line again: each
-# word reaches it as given, cmd's special characters literal and no second
-# command run, or the launcher refuses the word before anything runs.
+# word reaches it as one argument, cmd's special characters literal and no
+# second command run, and through %* the program reads every word as it
+# was given; or the launcher refuses the word before anything runs.
 group_batch_files() {
     if [[ $text_mode == 0 ]]; then skip "batch files are Windows'"; fi
-    mkdir -p "$work/bat"
-    write_args_bat "$work/bat/args.bat"
+    write_batch_files
     local words=('a b' '&echo INJECTED' 'a|b' 'a&&b||c' '^' '^^x' '!x!' '!PATH!' '(' ')' '' 'back\slash'
-        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain')
+        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain'
+        '-IC:\inc\' 'a b\' '"a b\"' '-DNAME="x"' 'say "hi"' '"&echo INJECTED' '"' '""' 'a\"b' 'x"' '"(^)"')
     local status
-    run_batch "${words[@]}"
-    printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+    run_batch wrap.bat "${words[@]}"
+    printf '[%s]\n' "${words[@]}" >"$work/want"
     if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]
-    then pass "every_hard_word_as_given (${#words[@]} words)"; else
-        fail every_hard_word_as_given "status $status: $(head -c 300 "$work/err")"
+    then pass "every_hard_word_as_the_program_reads_it (${#words[@]} words)"; else
+        fail every_hard_word_as_the_program_reads_it "status $status: $(head -c 300 "$work/err")"
         diff "$work/want" "$work/out" | sed 's/^/    /'
     fi
+    run_batch args.bat "${words[@]}"
+    if [[ $status == 0 && $(grep -c '^\[.*\]'$'\r''$' "$work/out") == "${#words[@]}" ]] &&
+        ! grep -q ^INJECTED "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]; then
+        pass "each_hard_word_one_argument (${#words[@]} words)"
+    else
+        fail each_hard_word_one_argument "status $status: $(head -c 300 "$work/err")"
+        sed 's/^/    | /' "$work/out"
+    fi
+    # A backslash that ends a word, with no quote anywhere.
+    run_batch wrap.bat '-IC:\inc\' -c a.c 'C:\out dir\'
+    check trailing_backslashes_keep_words_apart 0 "$status" '[-IC:\\inc\\]\n[-c]\n[a.c]\n[C:\\out dir\\]\n' ''
     # Beyond ASCII, in the code page that cmd's echo writes (Windows-1252).
     status=0
     (cd "$work/bat" && LC_ALL=C.UTF-8 launch args.bat 'é') >"$work/out" 2>"$work/err" || status=$?
-    check non_ascii_word 0 "$status" '["\xe9"]\r\n' ''
+    check non_ascii_word 0 "$status" '[\xe9]\r\n' ''
 
     local name word reason
     while IFS='|' read -r name word reason; do
-        run_batch before "$(printf '%b' "$word")"
-        expect_report "$name" 126 "$status" "parendiag-launch: args\\.bat: $reason"
+        run_batch wrap.bat before "$(printf '%b' "$word")"
+        expect_report "$name" 126 "$status" "parendiag-launch: wrap\\.bat: $reason"
     done <<'TABLE'
-quote_injection_refused|"&echo INJECTED|a quote in an argument of a batch file, which cmd cannot pass on unchanged
-quoted_word_refused|say "hi"|a quote .*
 percent_variable_refused|%PATH%|a percent sign in an argument of a batch file, which cmd would expand
 lone_percent_refused|100%|a percent sign .*
+quoted_percent_refused|"%x%"|a percent sign .*
 line_feed_refused|two\nlines|a line break in an argument of a batch file, which would end cmd's command
 carriage_return_refused|a\rb|a line break .*
 TABLE
@@ -377,7 +392,7 @@ TABLE
     for found_as in found found.cmd FOUND.CMD found.cmd. "$(windows_path "$work/bat/found")"; do
         status=0
         (cd "$work/bat" && launch "$found_as" x) >"$work/out" 2>"$work/err" || status=$?
-        check "cmd_file_found_as $found_as" 0 "$status" '[found "x"]\r\n' ''
+        check "cmd_file_found_as $found_as" 0 "$status" '[found x]\r\n' ''
     done
 }
 
@@ -398,7 +413,7 @@ group_command_search() {
     status=0
     (cd "$work/both" && "${emulator[@]}" cmd /c "$(windows_path "$work/with_pathext.bat")") \
         >"$work/out" 2>"$work/err" || status=$?
-    check pathext_order_bat_first 0 "$status" '[both.bat "x"]\r\n' ''
+    check pathext_order_bat_first 0 "$status" '[both.bat x]\r\n' ''
     status=0
     (WINEPATH="Z:${work//\//\\}\\both;$WINEPATH" launch both y) >"$work/out" 2>"$work/err" || status=$?
     check found_on_path 0 "$status" '[y]\n' ''
@@ -440,13 +455,12 @@ random_word() {
 }
 
 # Random words through the Windows quoting: a program's argv gets each as
-# it is; a batch file gets each as it is, or the launcher refuses them
-# with nothing run.
+# it is, and so does the program behind a batch file's %*; only a word with
+# a percent sign is refused, with nothing run.
 group_random_words() {
     if [[ $text_mode == 0 ]]; then skip "the quoting is Windows'"; fi
     RANDOM=${PARENDIAG_SEED:-20261220}
-    mkdir -p "$work/bat"
-    write_args_bat "$work/bat/args.bat"
+    write_batch_files
     local run i words status program_failures=0 unchanged=0 refused=0 batch_failures=0
     for ((run = 0; run < 12; run++)); do
         words=()
@@ -462,12 +476,13 @@ group_random_words() {
     done
     ((program_failures)) || pass "random_program_words (12 runs of 8 words)"
     for ((run = 0; run < 24; run++)); do
-        words=("$(random_word)" "$(random_word)")
-        run_batch "${words[@]}"
-        printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
-        if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
+        words=("$(random_word)" "$(random_word)" "$(random_word)")
+        run_batch wrap.bat "${words[@]}"
+        printf '[%s]\n' "${words[@]}" >"$work/want"
+        if [[ ${words[*]} != *%* && $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
             unchanged=$((unchanged + 1))
-        elif [[ $status == 126 && ! -s $work/out ]] && grep -q '^parendiag-launch: args\.bat: ' "$work/err"; then
+        elif [[ ${words[*]} == *%* && $status == 126 && ! -s $work/out ]] &&
+            grep -q '^parendiag-launch: wrap\.bat: ' "$work/err"; then
             refused=$((refused + 1))
         else
             batch_failures=$((batch_failures + 1))
@@ -475,7 +490,7 @@ group_random_words() {
             diff "$work/want" "$work/out" | sed 's/^/    /'
         fi
     done
-    ((batch_failures)) || pass "random_batch_words (24 runs: $unchanged unchanged, $refused refused)"
+    ((batch_failures)) || pass "random_batch_words (24 runs of 3 words: $unchanged unchanged, $refused refused)"
 }
 
 # compiler_case NAME WANT_STATUS CONVERTED COMMAND...: a real step through
