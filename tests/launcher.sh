@@ -10,7 +10,7 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses options signals left_behind scripts arguments random_words batch_files command_search compilers write_failure
+groups=(statuses options signals left_behind command_life scripts arguments random_words batch_files command_search compilers write_failure
     follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
@@ -261,6 +261,32 @@ group_left_behind() {
     else
         fail children_waited_for_pass_whole "status $status, $(wc -l <"$work/err") lines"
     fi
+}
+
+# Windows: the command runs in a job that ends it when the launcher is
+# ended by TerminateProcess, as a build tool stops a build; and the
+# launcher ends with its command, whose process left behind with its
+# standard error is not waited for, and lives on.
+group_command_life() {
+    if [[ $text_mode == 0 ]]; then skip "a Windows job; the end with the command on POSIX is left_behind's"; fi
+    local status=0
+    "${emulator[@]}" "$commands/command_tree.exe" killed "$(windows_path "$launcher")" >"$work/out" 2>"$work/err" ||
+        status=$?
+    check killed_launcher_takes_its_command_along 0 "$status" 'command gone\r\n' ''
+    local start elapsed_ms left
+    start=$(date +%s%N)
+    status=0
+    launch command_tree leave 10 >"$work/out" 2>"$work/err" || status=$?
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    left=$(tr -d '\r\n' <"$work/out")
+    if [[ $status == 0 && $left =~ ^[0-9]+$ ]] && ((elapsed_ms < 5000)); then
+        pass "ends_with_its_command_not_what_it_left (${elapsed_ms} ms)"
+    else
+        fail ends_with_its_command_not_what_it_left "status $status after $elapsed_ms ms: '$left'"
+    fi
+    status=0
+    "${emulator[@]}" "$commands/command_tree.exe" alive "$left" || status=$?
+    if [[ $status == 0 ]]; then pass what_it_left_lives_on; else fail what_it_left_lives_on "gone"; fi
 }
 
 # What env and a shell run that the system alone does not: a script
