@@ -10,7 +10,7 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses options signals left_behind command_life scripts arguments random_words batch_files command_search compilers write_failure
+groups=(statuses options signals left_behind command_life stands_for scripts arguments random_words batch_files command_search compilers write_failure
     follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
@@ -287,6 +287,73 @@ group_command_life() {
     status=0
     "${emulator[@]}" "$commands/command_tree.exe" alive "$left" || status=$?
     if [[ $status == 0 ]]; then pass what_it_left_lives_on; else fail what_it_left_lives_on "gone"; fi
+}
+
+# Started under a compiler's name (a link or a copy named gcc), the
+# launcher runs the first program of that name on PATH that is not itself,
+# with every word, its own options too, as that program's: a table of
+# PATH shapes, each folder of $work (./ for a relative entry), run from
+# $work as a build runs "gcc" or a path. real/gcc prints its words, its
+# own path first, and a warning, and exits 3. Under Wine, a renamed copy
+# of the launcher runs the cross compiler's stand-in.
+group_stands_for() {
+    if [[ $text_mode == 1 ]]; then stands_for_on_windows; return; fi
+    mkdir -p "$work"/{real,links,chain,copy,other,other_links,not_executable}
+    # shellcheck disable=SC2016 # the stand-in's own
+    printf '#!/bin/sh\nprintf "[%%s]\\n" "$0" "$@"\necho "a.c:1: warning: from real" >&2\nexit 3\n' >"$work/real/gcc"
+    printf 'echo not this one\n' >"$work/not_executable/gcc"
+    chmod +x "$work/real/gcc"
+    ln -s "$launcher" "$work/links/gcc"
+    ln -s "$launcher" "$work/chain/middle"
+    ln -s middle "$work/chain/gcc"
+    cp "$launcher" "$work/copy/gcc"
+    cp "$launcher" "$work/other/parendiag-launch"
+    ln -s ../other/parendiag-launch "$work/other_links/gcc"
+    local name folders run_as want_status want_out want_err entry path_value status
+    while IFS='|' read -r name folders run_as want_status want_out want_err; do
+        path_value=
+        for entry in ${folders//:/ }; do
+            [[ $entry == ./* ]] || entry=$work/$entry
+            path_value+=${path_value:+:}$entry
+        done
+        [[ $run_as == gcc ]] || run_as=$work/$run_as
+        status=0
+        (cd "$work" && PATH=$path_value "$run_as" -c 'a b' --version -- --help) >"$work/out" 2>"$work/err" ||
+            status=$?
+        check "$name" "$want_status" "$status" "${want_out//WORK/$work}" "$want_err"
+    done <<'TABLE'
+itself_first|links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+run_by_its_path|real|links/gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+on_path_twice|links:links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+through_a_relative_entry|./links:links:./real|links/gcc|3|[./real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+link_to_a_link|chain:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+a_copy|copy:copy:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+link_to_another_launcher|links:other_links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+not_executable_passed_over|links:not_executable:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+none_other|links:chain:copy:other_links|gcc|127||parendiag-launch: gcc: no other program of this name on PATH\n
+TABLE
+}
+
+stands_for_on_windows() {
+    local cross=x86_64-w64-mingw32-gcc.exe status
+    mkdir -p "$work/links" "$work/real"
+    cp "$launcher" "$work/links/$cross"
+    cp "$commands/command_emit.exe" "$work/real/$cross"
+    local links real
+    links=$(windows_path "$work/links") real=$(windows_path "$work/real")
+    local name folders want_status want_err
+    while IFS='|' read -r name folders want_status want_err; do
+        status=0
+        WINEPATH=${folders//WORK/$(windows_path "$work")} "${emulator[@]}" "$work/links/$cross" 2 'out\n' \
+            'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
+        local want_out='out\n'
+        [[ $want_status == 2 ]] || want_out=''
+        check "renamed_copy_$name" "$want_status" "$status" "$want_out" "$want_err"
+    done <<'TABLE'
+itself_first|WORK\links;WORK\real|2|a.c(1):  warning: w\n
+on_path_twice|WORK\links;WORK\links;WORK\real|2|a.c(1):  warning: w\n
+none_other|WORK\links|127|parendiag-launch: x86_64-w64-mingw32-gcc: no other program of this name on PATH\n
+TABLE
 }
 
 # What env and a shell run that the system alone does not: a script
