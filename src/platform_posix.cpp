@@ -86,6 +86,7 @@ std::size_t left_in_pipe = 0;
 // The handlers are the launcher's, from the start to the command's end.
 bool signals_taken = false;
 
+// A system call of its own, as waitpid, which a signal handler may make.
 bool has_ended(pid_t pid)
 {
     siginfo_t ended{};
@@ -296,7 +297,7 @@ private:
 
 // Runs a file that the system refused as no program (a script without
 // "#!", an empty file) as /bin/sh FILE ARGUMENT..., as execvp does.
-int spawn_by_shell(pid_t* pid, const char* file, const word* words, const posix_spawn_file_actions_t* actions,
+int spawn_by_shell(pid_t* pid, char* file, const word* words, const posix_spawn_file_actions_t* actions,
                    const posix_spawnattr_t* attributes)
 {
     std::size_t count = 0;
@@ -312,14 +313,13 @@ int spawn_by_shell(pid_t* pid, const char* file, const word* words, const posix_
     static std::array<char, sizeof "/bin/sh"> shell{"/bin/sh"};
     word* const shell_word = shell_words.get();
     shell_word[0] = shell.data();
-    // posix_spawn takes the words as they are: none is written to.
-    shell_word[1] = const_cast<char*>(file); // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    shell_word[1] = file;
     for (std::size_t i = 1; i <= count; ++i)
         shell_word[i + 1] = words[i];
     return posix_spawn(pid, shell.data(), actions, attributes, shell_word, environ);
 }
 
-int spawn_file(pid_t* pid, const char* file, const word* words, const posix_spawn_file_actions_t* actions,
+int spawn_file(pid_t* pid, char* file, const word* words, const posix_spawn_file_actions_t* actions,
                const posix_spawnattr_t* attributes)
 {
     const int failure = posix_spawn(pid, file, actions, attributes, words, environ);
@@ -339,7 +339,7 @@ bool passed_over(int failure)
 int spawn_found(pid_t* pid, const word* words, const posix_spawn_file_actions_t* actions,
                 const posix_spawnattr_t* attributes)
 {
-    const char* name = words[0];
+    char* name = words[0];
     if (*name == '\0')
         return ENOENT;
     if (std::strchr(name, '/') != nullptr)

@@ -383,16 +383,20 @@ BOOL WINAPI leave_to_the_command(DWORD event)
 int make_pipe(HANDLE& read_end, HANDLE& write_end)
 {
     constexpr DWORD pipe_size = 65536;
-    // One command a launcher: its process id makes the name its own.
-    std::array<wchar_t, 64> name{};
-    std::swprintf(name.data(), name.size(), L"\\\\.\\pipe\\parendiag-launch-%lu", GetCurrentProcessId());
+    // One command a launcher: its process id and the time make the name
+    // its own, also beside a pipe that a process which reused the id left.
+    std::array<wchar_t, 80> name{};
+    std::swprintf(name.data(), name.size(), L"\\\\.\\pipe\\parendiag-launch-%lu-%llu", GetCurrentProcessId(),
+                  static_cast<unsigned long long>(GetTickCount64()));
     read_end = CreateNamedPipeW(name.data(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
                                 pipe_size, 0, nullptr);
     if (read_end == INVALID_HANDLE_VALUE)
         return errno_of(GetLastError());
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    write_end = CreateFileW(name.data(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
+    // With the rights of an anonymous pipe's write end.
+    write_end = CreateFileW(name.data(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &inherited, OPEN_EXISTING, 0,
+                            nullptr);
     if (write_end == INVALID_HANDLE_VALUE) {
         const int failure = errno_of(GetLastError());
         CloseHandle(read_end);
@@ -445,6 +449,8 @@ void release_command()
     if (running.handler_set && SetConsoleCtrlHandler(leave_to_the_command, FALSE))
         running.handler_set = false;
     if (running.job != nullptr) {
+        // Where the limit cannot be taken back, what the command left ends
+        // with the handle, as it would had the launcher been ended.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
         SetInformationJobObject(running.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
@@ -477,9 +483,11 @@ long read_pipe(HANDLE pipe, char* into, std::size_t size)
         overlapped.hEvent = running.read_done;
         DWORD got = 0;
         BOOL done = ReadFile(pipe, into, wanted, &got, &overlapped);
+        DWORD waited = WAIT_OBJECT_0;
         if (!done && GetLastError() == ERROR_IO_PENDING) {
             const std::array<HANDLE, 2> events{running.read_done, running.process};
-            const DWORD waited = WaitForMultipleObjects(2, events.data(), FALSE, INFINITE);
+            waited = WaitForMultipleObjects(2, events.data(), FALSE, INFINITE);
+            // The read may still have got something before it was cancelled.
             if (waited != WAIT_OBJECT_0)
                 CancelIoEx(pipe, &overlapped);
             done = GetOverlappedResult(pipe, &overlapped, &got, TRUE);
@@ -492,11 +500,11 @@ long read_pipe(HANDLE pipe, char* into, std::size_t size)
         const DWORD error = GetLastError();
         if (error == ERROR_BROKEN_PIPE)
             return 0; // every writer has closed it
-        if (error != ERROR_OPERATION_ABORTED) {
+        // Cancelled as the command ended: what the pipe held then is next.
+        if (error != ERROR_OPERATION_ABORTED || waited != WAIT_OBJECT_0 + 1) {
             errno = errno_of(error);
             return -1;
         }
-        // The command ended while the read waited: what the pipe held then is next.
     }
 }
 
