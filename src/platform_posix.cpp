@@ -90,7 +90,8 @@ bool signals_taken = false;
 bool has_ended(pid_t pid)
 {
     siginfo_t ended{};
-    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid;
+    return waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == pid;
 }
 
 // The kernel sends a terminal's Ctrl-C, Ctrl-\ and hang-up to its whole
@@ -279,11 +280,11 @@ public:
             const char* folder = next_;
             const char* end = std::strchr(folder, ':');
             next_ = end != nullptr ? end + 1 : nullptr;
-            const int length =
-                static_cast<int>(end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder));
-            const int written = length == 0
-                                    ? std::snprintf(path.data(), path.size(), "./%s", name_)
-                                    : std::snprintf(path.data(), path.size(), "%.*s/%s", length, folder, name_);
+            const int length = static_cast<int>(end != nullptr ? static_cast<std::size_t>(end - folder)
+                                                               : std::strlen(folder));
+            const int written =
+                length == 0 ? std::snprintf(path.data(), path.size(), "./%s", name_)
+                            : std::snprintf(path.data(), path.size(), "%.*s/%s", length, folder, name_);
             if (written >= 0 && written < static_cast<int>(path.size()))
                 return true;
         }
@@ -351,7 +352,8 @@ int spawn_found(pid_t* pid, const word* words, const posix_spawn_file_actions_t*
     while (search.next(path)) {
         // A stat spares a start for each folder that has no such file.
         struct stat file {};
-        failure = stat(path.data(), &file) == 0 ? spawn_file(pid, path.data(), words, actions, attributes) : errno;
+        failure =
+            stat(path.data(), &file) == 0 ? spawn_file(pid, path.data(), words, actions, attributes) : errno;
         if (!passed_over(failure))
             return failure;
         denied = denied || failure == EACCES;

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -229,7 +229,8 @@ bool find_in(const wchar_t* folder, std::size_t length, const wchar_t* name, con
 }
 
 // Looks for `name` in each folder of PATH, with each extension.
-bool find_on_path(const wchar_t* name, const wchar_t* extensions, path& found, const file_id* other_than = nullptr)
+bool find_on_path(const wchar_t* name, const wchar_t* extensions, path& found,
+                  const file_id* other_than = nullptr)
 {
     const wchar_t* folders = _wgetenv(L"PATH");
     if (folders == nullptr)
@@ -388,15 +389,16 @@ int make_pipe(HANDLE& read_end, HANDLE& write_end)
     std::array<wchar_t, 80> name{};
     std::swprintf(name.data(), name.size(), L"\\\\.\\pipe\\parendiag-launch-%lu-%llu", GetCurrentProcessId(),
                   static_cast<unsigned long long>(GetTickCount64()));
-    read_end = CreateNamedPipeW(name.data(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-                                pipe_size, 0, nullptr);
+    read_end = CreateNamedPipeW(name.data(),
+                                PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                1, 0, pipe_size, 0, nullptr);
     if (read_end == INVALID_HANDLE_VALUE)
         return errno_of(GetLastError());
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     // With the rights of an anonymous pipe's write end.
-    write_end = CreateFileW(name.data(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &inherited, OPEN_EXISTING, 0,
-                            nullptr);
+    write_end = CreateFileW(name.data(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &inherited, OPEN_EXISTING,
+                            0, nullptr);
     if (write_end == INVALID_HANDLE_VALUE) {
         const int failure = errno_of(GetLastError());
         CloseHandle(read_end);
@@ -422,7 +424,8 @@ HANDLE make_job()
     if (job == nullptr)
         return nullptr;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
     if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
         CloseHandle(job);
         return nullptr;
@@ -543,8 +546,8 @@ int create_process(const started_as& command, HANDLE write_end, PROCESS_INFORMAT
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = write_end;
-    if (!CreateProcessW(command.program, command.line, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(command.program, command.line, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process))
         return errno_of(GetLastError());
     // Without a job (before Windows 8, in a job of its own) the command
     // runs as it did.

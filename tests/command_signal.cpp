@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "step.c:1: warning: signal %d\n", signal);
     sleep_a_while();
     const int signals = count;
-    if (std::fprintf(stderr, "step.c:2: note: last words after %d signal%s\n", signals, signals == 1 ? "" : "s") < 0)
+    if (std::fprintf(stderr, "step.c:2: note: last words after %d signal%s\n", signals,
+                     signals == 1 ? "" : "s") < 0)
         return 126;
     if (std::strcmp(argv[2], "signal") == 0) {
         std::signal(signal, SIG_DFL);

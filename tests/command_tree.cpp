@@ -39,7 +39,8 @@ bool start(std::string line, HANDLE output, PROCESS_INFORMATION& process)
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output != nullptr ? output : GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process))
         return false;
     CloseHandle(process.hThread);
     return true;
@@ -55,7 +56,8 @@ int killed(const char* launcher)
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &inherited, 0) || !SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0))
+    if (!CreatePipe(&read_end, &write_end, &inherited, 0) ||
+        !SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0))
         return status_unusable;
     PROCESS_INFORMATION process{};
     const bool started =
@@ -65,7 +67,8 @@ int killed(const char* launcher)
         return status_unusable;
     std::array<char, 32> pid_line{};
     DWORD got = 0;
-    if (!ReadFile(read_end, pid_line.data(), static_cast<DWORD>(pid_line.size() - 1), &got, nullptr) || got == 0)
+    if (!ReadFile(read_end, pid_line.data(), static_cast<DWORD>(pid_line.size() - 1), &got, nullptr) ||
+        got == 0)
         return status_unusable;
     const auto command_pid = static_cast<DWORD>(std::strtoul(pid_line.data(), nullptr, 10));
     HANDLE command = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, command_pid);

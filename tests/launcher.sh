@@ -187,7 +187,8 @@ group_options() {
 group_signals() {
     if [[ $text_mode == 1 ]]; then skip "no POSIX signals on Windows: Ctrl-C reaches the command through the console"; fi
     local name to signals step ignored want want_err
-    local line_of_200="a.c:1: warning: $(head -c 183 /dev/zero | tr '\0' w)\\n"
+    local line_of_200
+    line_of_200="a.c:1: warning: $(head -c 183 /dev/zero | tr '\0' w)\\n"
     while IFS='|' read -r name to signals step ignored want want_err; do
         rm -f "$work/pid"
         local command=("$launcher" command_signal "$work/pid" "$step")
@@ -251,8 +252,8 @@ group_left_behind() {
         [[ $(wc -l <"$work/err") == 16384 ]]; then pass "megabyte_written_as_it_ends_passes_whole"; else
         fail megabyte_written_as_it_ends_passes_whole "status $status, $(grep -cxF "$converted_line" "$work/err") of 16384 lines"
     fi
-    # shellcheck disable=SC2016 # the command's own shell expands them
     status=0
+    # shellcheck disable=SC2016 # the command's own shell expands them
     launch sh -c 'command_emit 0 "" "$1" 8192 & command_emit 0 "" "$2" 8192 & wait' sh "$line" 'b.c:2: error: e\n' \
         >"$work/out" 2>"$work/err" || status=$?
     if [[ $status == 1 && $(grep -cxF "$converted_line" "$work/err") == 8192 ]] &&
@@ -339,8 +340,6 @@ stands_for_on_windows() {
     mkdir -p "$work/links" "$work/real"
     cp "$launcher" "$work/links/$cross"
     cp "$commands/command_emit.exe" "$work/real/$cross"
-    local links real
-    links=$(windows_path "$work/links") real=$(windows_path "$work/real")
     local name folders want_status want_err
     while IFS='|' read -r name folders want_status want_err; do
         status=0
@@ -379,6 +378,7 @@ group_scripts() {
     check empty_file_is_0 0 "$status" '' ''
     mkdir -p "$work/first" "$work/second"
     printf '#!/no/such/interpreter\necho first\n' >"$work/first/tool"
+    # shellcheck disable=SC2016 # the script's own
     printf 'echo "second $1"\n' >"$work/second/tool"
     printf 'echo not executable\n' >"$work/first/no_hash_bang"
     chmod +x "$work/first/tool" "$work/second/tool"
@@ -437,6 +437,7 @@ run_batch() {
 group_batch_files() {
     if [[ $text_mode == 0 ]]; then skip "batch files are Windows'"; fi
     write_batch_files
+    # shellcheck disable=SC1003 # words that end in a backslash
     local words=('a b' '&echo INJECTED' 'a|b' 'a&&b||c' '^' '^^x' '!x!' '!PATH!' '(' ')' '' 'back\slash'
         "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain'
         '-IC:\inc\' 'a b\' '"a b\"' '-DNAME="x"' 'say "hi"' '"&echo INJECTED' '"' '""' 'a\"b' 'x"' '"(^)"')
@@ -457,6 +458,7 @@ group_batch_files() {
         sed 's/^/    | /' "$work/out"
     fi
     # A backslash that ends a word, with no quote anywhere.
+    # shellcheck disable=SC1003 # words that end in a backslash
     run_batch wrap.bat '-IC:\inc\' -c a.c 'C:\out dir\'
     check trailing_backslashes_keep_words_apart 0 "$status" '[-IC:\\inc\\]\n[-c]\n[a.c]\n[C:\\out dir\\]\n' ''
     # Beyond ASCII, in the code page that cmd's echo writes (Windows-1252).

@@ -146,8 +146,8 @@ TEST(windows_command_line, program_words)
         {L"&|<>()^%!", L"&|<>()^%!"},
     };
     for (const auto& row : table)
-        EXPECT_EQ(program_line({row.word}), row.written) << "word <" << std::string(row.word.begin(), row.word.end())
-                                                         << ">";
+        EXPECT_EQ(program_line({row.word}), row.written)
+            << "word <" << std::string(row.word.begin(), row.word.end()) << ">";
 }
 
 TEST(windows_command_line, batch_words)
@@ -174,18 +174,15 @@ TEST(windows_command_line, batch_words)
         {L"<in", L"\"<in\""},
     };
     for (const auto& row : table)
-        EXPECT_EQ(batch_line({row.word}), row.written) << "word <" << std::string(row.word.begin(), row.word.end())
-                                                       << ">";
+        EXPECT_EQ(batch_line({row.word}), row.written)
+            << "word <" << std::string(row.word.begin(), row.word.end()) << ">";
 }
 
 TEST(windows_command_line, batch_words_refused)
 {
     const std::vector<std::pair<std::wstring, std::string>> table{
-        {L"%PATH%", "a percent sign"},
-        {L"100%", "a percent sign"},
-        {L"\"%x%\"", "a percent sign"},
-        {L"two\nlines", "a line break"},
-        {L"a\rb", "a line break"},
+        {L"%PATH%", "a percent sign"},   {L"100%", "a percent sign"}, {L"\"%x%\"", "a percent sign"},
+        {L"two\nlines", "a line break"}, {L"a\rb", "a line break"},
     };
     for (const auto& [word, reason] : table) {
         const char* refusal = nullptr;
@@ -202,7 +199,8 @@ std::vector<std::vector<std::wstring>> word_lists()
     std::vector<std::vector<std::wstring>> lists{
         {L"a b", L"say \"hi\"", L"back\\slash", L"trailing\\", L"two trailing\\\\", L"", L"\\\"", L" ",
          L"tab\there", L"\"", L"a\\\\\"b", L"plain", L""},
-        {L"-IC:\\inc\\", L"-c", L"a.c", L"\"a b\\\"", L"-DNAME=\"x\"", L"\"&echo INJECTED", L"x\"", L"\"(^)\""},
+        {L"-IC:\\inc\\", L"-c", L"a.c", L"\"a b\\\"", L"-DNAME=\"x\"", L"\"&echo INJECTED", L"x\"",
+         L"\"(^)\""},
     };
     const std::wstring alphabet = L"ab \t\\\\\"^&|<>()!,;=*?";
     std::mt19937 random{20261220};
