@@ -6,27 +6,45 @@
 ;;
 ;; Each converted line, FILE(LINE): REST, is read with its column when
 ;; the compiler printed one (REST then starts with it) and with the
-;; filter's kind: a message that begins with "error:" or "fatal error:" is
-;; an error, else one that holds "warning:" in any letter case is a
-;; warning, else the notes and the template context are info; any other
-;; is an error.  A file name starts with no blank, so a quoted source line
-;; is not read as one.
+;; filter's kind: the message's first word, in any letter case, names an
+;; error ("error:", "fatal error:"), a warning ("warning,", "(style)",
+;; "warning 85:") or a note ("info:"); else one that holds "warning:" in
+;; any letter case is a warning, else the notes, the template context and
+;; Autotools' context are info; any other is an error.  A file name starts
+;; with no blank, so a quoted source line is not read as one.
 
 ;;; Code:
 
 (require 'compile)
 (require 'ansi-color)
 
+(defun parendiag--any-case (text)
+  "A regexp that matches TEXT in any letter case."
+  (mapconcat (lambda (c)
+               (if (= (upcase c) (downcase c))
+                   (regexp-quote (string c))
+                 (format "[%c%c]" (upcase c) (downcase c))))
+             text ""))
+
 (add-to-list 'compilation-error-regexp-alist-alist
              `(parendiag
                ,(rx bol (group-n 1 (not (any " \t\n")) (*? nonl))
                     "(" (group-n 2 (+ digit)) "): "
                     (? (group-n 3 (+ digit)) ":") (* " ")
-                    (? (or (: (? "fatal ") "error:")
-                           (group-n 4 (*? nonl) (regexp "[Ww][Aa][Rr][Nn][Ii][Nn][Gg]:"))
+                    (? (or (regexp (parendiag--any-case "error:"))
+                           (regexp (parendiag--any-case "fatal error:"))
+                           (group-n 4 (or (regexp (parendiag--any-case "warning,"))
+                                          (regexp (parendiag--any-case "(style)"))
+                                          (: (regexp (parendiag--any-case "warning"))
+                                             (any " \t") (+ digit) ":")))
+                           (group-n 5 (regexp (parendiag--any-case "info:")))
+                           (group-n 4 (*? nonl) (regexp (parendiag--any-case "warning:")))
                            (group-n 5 (or "note:" "remark:" "optimized:" "missed:"
                                           "required from " "required by "
-                                          "recursively required " "[ skipping ")))))
+                                          "recursively required " "[ skipping "
+                                          "installing '"
+                                          (: (*? nonl) " is expanded from..." eol)
+                                          (: "the top level" eol))))))
                1 2 3 (4 . 5)))
 ;; First in the list: the built-in patterns would take "a.c(6): 19:" for
 ;; line 19 of the file "a.c(6)".
