@@ -94,7 +94,10 @@ command_status wait_command(const command& started) noexcept;
 // The program that the launcher stands for when it was started under
 // another name than its own (a link or a copy named gcc): the first of
 // that name on PATH that is not the launcher itself, by its file, however
-// PATH names the folder.
+// PATH names the folder. The folders where that name is the launcher are
+// left out of PATH for the program and what it starts, so that a wrapper
+// that runs the first program of its name on PATH (ccache's links) does
+// not start the launcher again, and the launcher that wrapper, without end.
 struct stood_for {
     bool another_name = false; // started under another name than parendiag-launch
     word name = nullptr;       // that name, for the reports

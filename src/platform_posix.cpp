@@ -280,15 +280,22 @@ public:
             const char* folder = next_;
             const char* end = std::strchr(folder, ':');
             next_ = end != nullptr ? end + 1 : nullptr;
-            const int length = static_cast<int>(end != nullptr ? static_cast<std::size_t>(end - folder)
-                                                               : std::strlen(folder));
-            const int written =
-                length == 0 ? std::snprintf(path.data(), path.size(), "./%s", name_)
-                            : std::snprintf(path.data(), path.size(), "%.*s/%s", length, folder, name_);
-            if (written >= 0 && written < static_cast<int>(path.size()))
+            const auto length = end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder);
+            if (file_in(folder, length, name_, path))
                 return true;
         }
         return false;
+    }
+
+    // `name` in the folder of PATH of `length` characters at `folder`, into
+    // `path`; false when it does not fit.
+    static bool file_in(const char* folder, std::size_t length, const char* name,
+                        std::array<char, PATH_MAX>& path)
+    {
+        const int written = length == 0 ? std::snprintf(path.data(), path.size(), "./%s", name)
+                                        : std::snprintf(path.data(), path.size(), "%.*s/%s",
+                                                        static_cast<int>(length), folder, name);
+        return written >= 0 && written < static_cast<int>(path.size());
     }
 
 private:
@@ -498,6 +505,50 @@ bool links_to_a_launcher(const char* path)
            std::strcmp(last_part(target.data()), launcher_name) == 0;
 }
 
+// This launcher's own file, or a link to any launcher.
+bool is_a_launcher(const char* path, bool own_known, const struct stat& own)
+{
+    struct stat file {};
+    return links_to_a_launcher(path) ||
+           (own_known && stat(path, &file) == 0 && file.st_dev == own.st_dev && file.st_ino == own.st_ino);
+}
+
+// Leaves out of PATH the folders where `name` is a launcher, for the
+// program that it stands for: a wrapper that runs the first program of its
+// name on PATH, as ccache's links do, then finds the program rather than
+// the launcher, which would start the wrapper again without end. Where
+// PATH cannot be set, it stays as it was.
+void leave_launchers_out_of_path(const char* name, bool own_known, const struct stat& own)
+{
+    const char* const folders = std::getenv("PATH");
+    if (folders == nullptr)
+        return;
+    std::unique_ptr<char, decltype(&std::free)> kept{
+        static_cast<char*>(std::malloc(std::strlen(folders) + 1)), &std::free};
+    if (!kept)
+        return;
+    std::size_t kept_length = 0;
+    bool first = true;
+    std::array<char, PATH_MAX> path{};
+    for (const char* folder = folders;;) {
+        const char* const end = std::strchr(folder, ':');
+        const auto length = end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder);
+        if (!path_search::file_in(folder, length, name, path) ||
+            !is_a_launcher(path.data(), own_known, own)) {
+            if (!first)
+                kept.get()[kept_length++] = ':';
+            std::memcpy(kept.get() + kept_length, folder, length);
+            kept_length += length;
+            first = false;
+        }
+        if (end == nullptr)
+            break;
+        folder = end + 1;
+    }
+    kept.get()[kept_length] = '\0';
+    setenv("PATH", kept.get(), 1);
+}
+
 } // namespace
 
 stood_for program_stood_for(word first_word) noexcept
@@ -513,13 +564,12 @@ stood_for program_stood_for(word first_word) noexcept
     path_search search{result.name};
     while (search.next(path)) {
         struct stat file {};
-        if (!is_program(path.data(), file) || links_to_a_launcher(path.data()))
-            continue;
-        if (own_known && file.st_dev == own.st_dev && file.st_ino == own.st_ino)
-            continue;
-        result.program = path.data();
-        break;
+        if (is_program(path.data(), file) && !is_a_launcher(path.data(), own_known, own)) {
+            result.program = path.data();
+            break;
+        }
     }
+    leave_launchers_out_of_path(result.name, own_known, own);
     return result;
 }
 

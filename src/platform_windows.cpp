@@ -193,15 +193,17 @@ file_id id_of(const wchar_t* file)
     return id;
 }
 
+bool is_same_file(const file_id& one, const file_id& other)
+{
+    return one.known && other.known && one.volume == other.volume && one.index_high == other.index_high &&
+           one.index_low == other.index_low;
+}
+
 bool is_file(const wchar_t* name, const file_id* other_than)
 {
     if (!is_file_path(name))
         return false;
-    if (other_than == nullptr || !other_than->known)
-        return true;
-    const file_id id = id_of(name);
-    return !id.known || id.volume != other_than->volume || id.index_high != other_than->index_high ||
-           id.index_low != other_than->index_low;
+    return other_than == nullptr || !other_than->known || !is_same_file(id_of(name), *other_than);
 }
 
 // Looks for `name` in `folder` (of `length` characters; none: as it is)
@@ -666,6 +668,46 @@ bool own_name(path& own, std::array<wchar_t, MAX_PATH>& name)
     return true;
 }
 
+// Leaves out of PATH the folders where `name` is the launcher, for the
+// program that it stands for: a wrapper that runs the first program of its
+// name on PATH, as ccache's links do, then finds the program rather than
+// the launcher, which would start the wrapper again without end. Where
+// PATH cannot be set, it stays as it was.
+void leave_launcher_out_of_path(const wchar_t* name, const file_id& own)
+{
+    const wchar_t* const folders = _wgetenv(L"PATH");
+    if (folders == nullptr || !own.known)
+        return;
+    static path kept;
+    static path found;
+    kept.clear();
+    bool first = true;
+    for (const wchar_t* folder = folders;;) {
+        const wchar_t* const end = std::wcschr(folder, L';');
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - folder) : std::wcslen(folder);
+        // A folder of PATH may be in quotes.
+        const wchar_t* start = folder;
+        std::size_t inner = length;
+        if (inner >= 2 && start[0] == L'"' && start[inner - 1] == L'"') {
+            ++start;
+            inner -= 2;
+        }
+        if (inner == 0 || !find_in(start, inner, name, program_extensions(), found) ||
+            !is_same_file(id_of(found.text()), own)) {
+            if (!first)
+                kept.put(L';');
+            kept.put(folder, length);
+            first = false;
+        }
+        if (end == nullptr)
+            break;
+        folder = end + 1;
+    }
+    if (kept.fits())
+        SetEnvironmentVariableW(L"PATH", kept.text());
+}
+
 } // namespace
 
 stood_for program_stood_for(word /*first_word*/) noexcept
@@ -681,6 +723,7 @@ stood_for program_stood_for(word /*first_word*/) noexcept
     const file_id own_id = id_of(own.text());
     if (find_on_path(name.data(), program_extensions(), found, &own_id))
         result.program = found.text();
+    leave_launcher_out_of_path(name.data(), own_id);
     return result;
 }
 

@@ -299,9 +299,20 @@ group_command_life() {
 # of the launcher runs the cross compiler's stand-in.
 group_stands_for() {
     if [[ $text_mode == 1 ]]; then stands_for_on_windows; return; fi
-    mkdir -p "$work"/{real,links,chain,copy,other,other_links,not_executable}
+    mkdir -p "$work"/{real,links,chain,copy,other,other_links,not_executable,wrapper}
     # shellcheck disable=SC2016 # the stand-in's own
     printf '#!/bin/sh\nprintf "[%%s]\\n" "$0" "$@"\necho "a.c:1: warning: from real" >&2\nexit 3\n' >"$work/real/gcc"
+    # A wrapper that runs the first other program of its name on PATH, as
+    # ccache's links do.
+    cat >"$work/wrapper/gcc" <<'EOF'
+#!/bin/sh
+IFS=:
+for folder in $PATH; do
+    [ -x "$folder/gcc" ] && ! [ "$folder/gcc" -ef "$0" ] && exec "$folder/gcc" "$@"
+done
+exit 127
+EOF
+    chmod +x "$work/wrapper/gcc"
     printf 'echo not this one\n' >"$work/not_executable/gcc"
     chmod +x "$work/real/gcc"
     ln -s "$launcher" "$work/links/gcc"
@@ -310,7 +321,8 @@ group_stands_for() {
     cp "$launcher" "$work/copy/gcc"
     cp "$launcher" "$work/other/parendiag-launch"
     ln -s ../other/parendiag-launch "$work/other_links/gcc"
-    local name folders run_as want_status want_out want_err entry path_value status
+    local name folders run_as want_status want_out want_err entry path_value status timeout
+    timeout=$(command -v timeout)
     while IFS='|' read -r name folders run_as want_status want_out want_err; do
         path_value=
         for entry in ${folders//:/ }; do
@@ -319,8 +331,9 @@ group_stands_for() {
         done
         [[ $run_as == gcc ]] || run_as=$work/$run_as
         status=0
-        (cd "$work" && PATH=$path_value "$run_as" -c 'a b' --version -- --help) >"$work/out" 2>"$work/err" ||
-            status=$?
+        # A launcher and a wrapper that started each other would never end.
+        (cd "$work" && PATH=$path_value "$timeout" 20 "$run_as" -c 'a b' --version -- --help) >"$work/out" \
+            2>"$work/err" || status=$?
         check "$name" "$want_status" "$status" "${want_out//WORK/$work}" "$want_err"
     done <<'TABLE'
 itself_first|links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
@@ -332,19 +345,26 @@ a_copy|copy:copy:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--
 link_to_another_launcher|links:other_links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
 not_executable_passed_over|links:not_executable:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
 none_other|links:chain:copy:other_links|gcc|127||parendiag-launch: gcc: no other program of this name on PATH\n
+through_a_wrapper_after_it|links:wrapper:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+through_a_wrapper_before_it|wrapper:links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
 TABLE
 }
 
 stands_for_on_windows() {
     local cross=x86_64-w64-mingw32-gcc.exe status
-    mkdir -p "$work/links" "$work/real"
+    mkdir -p "$work/links" "$work/real" "$work/wrapper"
     cp "$launcher" "$work/links/$cross"
     cp "$commands/command_emit.exe" "$work/real/$cross"
-    local name folders want_status want_err
+    # A wrapper that runs the first program of its name on PATH.
+    # shellcheck disable=SC2016 # cmd's own
+    printf '@for %%%%I in (%s) do @"%%%%~$PATH:I" %%*\r\n' "$cross" >"$work/wrapper/${cross%.exe}.bat"
+    local name folders want_status want_err timeout
+    timeout=$(command -v timeout)
     while IFS='|' read -r name folders want_status want_err; do
         status=0
-        WINEPATH=${folders//WORK/$(windows_path "$work")} "${emulator[@]}" "$work/links/$cross" 2 'out\n' \
-            'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
+        # A launcher and a wrapper that started each other would never end.
+        WINEPATH=${folders//WORK/$(windows_path "$work")} "$timeout" 60 "${emulator[@]}" "$work/links/$cross" 2 \
+            'out\n' 'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
         local want_out='out\n'
         [[ $want_status == 2 ]] || want_out=''
         check "renamed_copy_$name" "$want_status" "$status" "$want_out" "$want_err"
@@ -352,6 +372,8 @@ stands_for_on_windows() {
 itself_first|WORK\links;WORK\real|2|a.c(1):  warning: w\n
 on_path_twice|WORK\links;WORK\links;WORK\real|2|a.c(1):  warning: w\n
 none_other|WORK\links|127|parendiag-launch: x86_64-w64-mingw32-gcc: no other program of this name on PATH\n
+through_a_wrapper_after_it|WORK\links;WORK\wrapper;WORK\real|2|a.c(1):  warning: w\n
+through_a_wrapper_before_it|WORK\wrapper;WORK\links;WORK\real|2|a.c(1):  warning: w\n
 TABLE
 }
 
