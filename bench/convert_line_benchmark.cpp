@@ -40,10 +40,11 @@ void convert_line_over_build_log(benchmark::State& state)
     for (const auto piece : pieces)
         marks.push_back(parendiag::marks_of(piece));
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> room{};
+    parendiag::rules_state rules;
     std::size_t next = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto converted = parendiag::convert_line(pieces[next], marks[next], room);
+        const auto converted = parendiag::convert_line(pieces[next], marks[next], room, rules);
         benchmark::DoNotOptimize(converted);
         bytes += pieces[next].size();
         next = next + 1 == pieces.size() ? 0 : next + 1;

@@ -6,11 +6,13 @@
 ;;
 ;; Each line that the filter converted, FILE(LINE): REST, is read with its
 ;; column when the compiler printed one (REST then starts with it) and
-;; with the filter's kind: a message that begins with "error:" or "fatal
-;; error:" is an error, else one that holds "warning:" in any letter case
-;; is a warning, else the notes and the template context are info; any
-;; other is an error.  A file name starts with no blank, so a quoted
-;; source line is not read as one.
+;; with the filter's kind: the message's first word, in any letter case,
+;; names an error ("error:", "fatal error:"), a warning ("warning,",
+;; "(style)", "warning 85:") or a note ("info:"); else one that holds
+;; "warning:" in any letter case is a warning, else the notes, the
+;; template context and Autotools' context are info; any other is an
+;; error.  A file name starts with no blank, so a quoted source line is
+;; not read as one.
 ;;
 ;; The filter's lines are those whose "): " is followed by a blank, a
 ;; colon, a column (digits and a colon) or the line's end.  After "): "
@@ -27,19 +29,36 @@
 (require 'compile)
 (require 'ansi-color)
 
+(defun parendiag--any-case (text)
+  "A regexp that matches TEXT in any letter case."
+  (mapconcat (lambda (c)
+               (if (= (upcase c) (downcase c))
+                   (regexp-quote (string c))
+                 (format "[%c%c]" (upcase c) (downcase c))))
+             text ""))
+
 ;; The forms that the patterns are made of.  A place is the beginning of
 ;; a converted line: its file (group 1) and its line (group 2).  A kind
 ;; is what a message begins with: an error, a warning (group 4) or a note
-;; (group 5).  Between a gfortran location and the line of its kind stand
-;; an empty line, the quoted source behind its gutter, and "......"
-;; between two quoted places.
+;; (group 5), the first that matches.  Between a gfortran location and the
+;; line of its kind stand an empty line, the quoted source behind its
+;; gutter, and "......" between two quoted places.
 (rx-let ((place (: bol (group-n 1 (not (any " \t\n")) (*? nonl))
                    "(" (group-n 2 (+ digit)) "): "))
-         (kind (or (: (? "fatal ") "error:")
-                   (group-n 4 (*? nonl) (regexp "[Ww][Aa][Rr][Nn][Ii][Nn][Gg]:"))
+         (kind (or (regexp (parendiag--any-case "error:"))
+                   (regexp (parendiag--any-case "fatal error:"))
+                   (group-n 4 (or (regexp (parendiag--any-case "warning,"))
+                                  (regexp (parendiag--any-case "(style)"))
+                                  (: (regexp (parendiag--any-case "warning"))
+                                     (any " \t") (+ digit) ":")))
+                   (group-n 5 (regexp (parendiag--any-case "info:")))
+                   (group-n 4 (*? nonl) (regexp (parendiag--any-case "warning:")))
                    (group-n 5 (or "note:" "remark:" "optimized:" "missed:"
                                   "required from " "required by "
-                                  "recursively required " "[ skipping "))))
+                                  "recursively required " "[ skipping "
+                                  "installing '"
+                                  (: (*? nonl) " is expanded from..." eol)
+                                  (: "the top level" eol)))))
          (location (: place (? (group-n 3 (+ digit)) ":") (* (any " \t"))))
          (quoted (* (? (or (: (any " \t") (* nonl)) "......")) "\n")))
   (add-to-list 'compilation-error-regexp-alist-alist

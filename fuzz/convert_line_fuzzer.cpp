@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // a line holds a line feed only at its end
 
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> out{};
-    const auto converted = parendiag::convert_line(line, parendiag::marks_of(line), out);
+    parendiag::rules_state fresh;
+    const auto converted = parendiag::convert_line(line, parendiag::marks_of(line), out, fresh);
     const auto expected = parendiag::model::convert_physical(line);
     std::string text{line};
     if (converted.rewritten_size != 0) {

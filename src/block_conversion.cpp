@@ -218,14 +218,14 @@ struct output_cursor {
 
 // Hands the judged start of a line to the rules; gives its verdict.
 template <typename blank_test>
-verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output,
+verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output, rules_state& rules,
                   blank_test no_blank_before)
 {
     // Written where the line would stand once the input before it is
     // copied, which is done only if the line is rewritten.
     char* const line_out = output.at + (judged.data() - output.copied);
     const auto line = convert_marked_line(
-        judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)}, no_blank_before);
+        judged, marks, {line_out, static_cast<std::size_t>(output.end - line_out)}, rules, no_blank_before);
     if (line.rewritten_size != 0) {
         // The rest of the line joins the input that the next copy takes.
         put(output.at, output.copied, judged.data());
@@ -279,7 +279,7 @@ const char* finish_line(const line_start& line, block_scan& scan, output_cursor&
         const line_marks marks{line.colon ? static_cast<std::size_t>(line.found - line.at)
                                           : std::string_view::npos,
                                scan.escape_at < lf};
-        if (fails_build(hand_over(judged, marks, output, search::blank_test(judged, scan.end)), rules))
+        if (fails_build(hand_over(judged, marks, output, rules, search::blank_test(judged, scan.end)), rules))
             progress.error_seen = true;
     }
     position = judged_end[-1] == '\n' ? line_position::line_start : line_position::cut_line;
@@ -320,9 +320,11 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
     const char* at = block;
     output_cursor output{output_span.data(), output_span.data() + output_span.size(), block};
     block_progress progress;
-    // Copies: the output, written through char*, could alias `state`.
+    // A copy: the output, written through char*, could alias `state`. The
+    // rules' state is touched only by a line that they decide, and holds a
+    // judged start: not copied.
     auto position = state.position;
-    auto rules = state.rules;
+    auto& rules = state.rules;
     block_scan scan{block, end, block, input_ended};
 
     while (at < end) {
@@ -350,8 +352,10 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
     // Only the last call sees the input end: all of it is consumed.
     if (input_ended && fails_build_at_end(rules))
         progress.error_seen = true;
+    // The lines that the last warning may lie in go after this call.
+    // The input that the rules' state may read goes after this call.
+    rules.hold();
     state.position = position;
-    state.rules = rules;
     // Only a line that waits for its end stops the loop short of the end,
     // and what it has of it holds no line feed.
     state.searched = static_cast<std::size_t>(end - at);

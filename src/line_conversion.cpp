@@ -78,11 +78,11 @@ bool begins_with(std::string_view text, std::string_view marker)
     return true;
 }
 
-template <std::size_t count>
+template <letter_case cases = letter_case::as_written, std::size_t count>
 bool begins_with_any(std::string_view text, const std::array<std::string_view, count>& markers)
 {
     return std::any_of(markers.begin(), markers.end(),
-                       [text](std::string_view marker) { return begins_with(text, marker); });
+                       [text](std::string_view marker) { return begins_with<cases>(text, marker); });
 }
 
 // A search for one marker, whose tables the compiler builds from the
@@ -231,20 +231,66 @@ bool is_empty_text(std::string_view text)
     return is_line_end(rest_of(text, skip_blanks(text, 0)));
 }
 
-// Searching the message alone is searching the whole rewritten line:
-// "warning:" cannot match elsewhere, since no other part holds a colon but
-// the one after ")".
-verdict classify(std::string_view message)
+// "warning," or "(style)", or the word, a blank, a number and a colon.
+bool begins_with_warning_word(std::string_view text)
+{
+    if (begins_with_any<letter_case::any>(text, warning_word_markers))
+        return true;
+    constexpr auto blank = numbered_warning_marker.size();
+    if (!begins_with<letter_case::any>(text, numbered_warning_marker) || blank >= text.size() ||
+        !is_blank(text[blank]))
+        return false;
+    const auto digits_end = skip_digits(text, blank + 1);
+    return digits_end != blank + 1 && digits_end < text.size() && text[digits_end] == ':';
+}
+
+// The text without the line end that closes it.
+std::string_view before_line_end(std::string_view text)
+{
+    auto end = text.size();
+    if (end > 0 && text[end - 1] == '\n') {
+        --end;
+        if (end > 0 && text[end - 1] == '\r')
+            --end;
+    }
+    return slice(text, 0, end);
+}
+
+// autoconf's stack of the macros that a warning came through, to its bottom.
+bool is_expansion_stack(std::string_view text)
+{
+    const auto message = before_line_end(text);
+    const auto ends_with = [message](std::string_view ending) {
+        return message.size() >= ending.size() &&
+               slice(message, message.size() - ending.size(), message.size()) == ending;
+    };
+    return std::any_of(note_endings.begin(), note_endings.end(), ends_with) ||
+           std::find(note_messages.begin(), note_messages.end(), message) != note_messages.end();
+}
+
+// The kind that a message's words tell, or nothing when they tell none:
+// an error then, unless it goes on with the warning before it. Searching
+// the message alone is searching the whole rewritten line: "warning:"
+// cannot match elsewhere, since no other part holds a colon but the one
+// after ")".
+std::optional<verdict> kind_told_by(std::string_view message)
 {
     const auto text = after_column(message);
     if (is_empty_text(text))
         return verdict::location;
-    if (begins_with_any(text, error_markers))
+    // The first word names the kind, whatever the message goes on to quote.
+    if (begins_with_any<letter_case::any>(text, error_markers))
         return verdict::error;
     // Most warnings begin with the marker: no search.
-    if (begins_with<letter_case::any>(text, warning_marker) || warning_search.found_in(message))
+    if (begins_with<letter_case::any>(text, warning_marker) || begins_with_warning_word(text))
         return verdict::warning;
-    return begins_with_any(text, note_markers) ? verdict::note : verdict::error;
+    if (begins_with_any<letter_case::any>(text, note_word_markers))
+        return verdict::note;
+    if (warning_search.found_in(message))
+        return verdict::warning;
+    if (begins_with_any(text, note_markers) || is_expansion_stack(text))
+        return verdict::note;
+    return std::nullopt;
 }
 
 char* append(char* out, std::string_view part)
@@ -280,7 +326,8 @@ bool is_named_tool_error(std::string_view line, first_field name)
 {
     const auto marker = skip(line, name.colon + 1, ' ');
     const auto name_text = slice(line, name.begin, name.colon);
-    return marker != name.colon + 1 && begins_with_any(rest_of(line, marker), tool_error_markers) &&
+    return marker != name.colon + 1 &&
+           begins_with_any<letter_case::any>(rest_of(line, marker), tool_error_markers) &&
            std::none_of(name_text.begin(), name_text.end(), is_blank);
 }
 
@@ -342,6 +389,13 @@ struct diagnostic {
     line_number number;
 };
 
+// Where a diagnostic stands: its file name and its line number.
+struct location {
+    std::string_view file;
+    std::string_view number;
+    bool operator==(const location&) const = default;
+};
+
 // Both the include marker and an option begin with a blank, which most
 // file names do not hold.
 bool is_file_name(std::string_view line, std::string_view field)
@@ -365,11 +419,13 @@ std::optional<diagnostic> diagnostic_in(std::string_view line, first_field file)
 }
 
 // What the rules make of a line without colour: its verdict, and its
-// diagnostic if it is one.
+// diagnostic if it is one, or this filter's own line, which is not
+// rewritten: its file and number are those of the line it was made from.
 struct decision {
-    verdict kind = verdict::none;
+    std::optional<verdict> kind = verdict::none; // nothing for a diagnostic whose words name no kind
     std::optional<diagnostic> form;
     std::size_t file_colon = npos; // the colon that ends the first field; npos for none
+    bool own = false;
 };
 
 // "Fail:", blanks, and a count other than 0, alone on its line: Meson's
@@ -424,7 +480,7 @@ decision decide_as_read(std::string_view line, std::size_t first_colon)
     const auto file = first_field_of(line, first_colon);
     if (file.colon != npos) {
         if (const auto form = diagnostic_in(line, file))
-            return {classify(rest_of(line, form->number.message)), form, file.colon};
+            return {kind_told_by(rest_of(line, form->number.message)), form, file.colon};
         if (is_named_tool_error(line, file) && !ends_in_number_word(slice(line, file.begin, file.colon)))
             return {verdict::error, std::nullopt, file.colon};
     }
@@ -452,8 +508,9 @@ std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
 }
 
 // An own line is judged as the line that it was made from: "file:12:" and
-// what follows "): ". Rare: kept out of the way.
-[[gnu::noinline]] verdict judged_as_made(std::string_view line, std::size_t parenthesis)
+// what follows "): ", which stands where the own line's file and number
+// stand. Rare: kept out of the way.
+[[gnu::noinline]] decision judged_as_made(std::string_view line, std::size_t parenthesis)
 {
     std::array<char, judged_length>
         room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
@@ -465,7 +522,12 @@ std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
     const auto rest = colon + 2;
     std::memcpy(room.data() + colon, line.data() + rest, line.size() - rest);
     const std::string_view made{room.data(), line.size() - 2};
-    return decide_as_read(made, parenthesis).kind;
+    const auto as_made = decide_as_read(made, parenthesis);
+    if (!as_made.form)
+        return {as_made.kind, std::nullopt};
+    // The made line's file and number are the own line's.
+    const diagnostic own{slice(line, 0, parenthesis), {slice(line, parenthesis + 1, colon - 1), npos}};
+    return {as_made.kind, own, npos, true};
 }
 
 // A line this filter wrote is left as it is: a second filter, over the
@@ -474,15 +536,66 @@ std::size_t own_line_parenthesis(std::string_view line, std::size_t first_colon)
 decision decide(std::string_view line, std::size_t first_colon)
 {
     if (const auto parenthesis = own_line_parenthesis(line, first_colon); parenthesis != npos)
-        return {judged_as_made(line, parenthesis), std::nullopt, npos};
+        return judged_as_made(line, parenthesis);
     return decide_as_read(line, first_colon);
 }
 
-converted_line written(verdict kind, const std::optional<diagnostic>& form, std::span<char> out)
+// Where a decided line's diagnostic stands; nowhere for any other line.
+std::optional<location> location_of(const decision& line)
 {
-    if (!form)
+    if (!line.form)
+        return std::nullopt;
+    return location{line.form->file, line.form->number.digits};
+}
+
+// Whether the warning line before a line at `at` stood there too: found
+// by deciding that line again, rarely, as only a line that names no kind
+// asks.
+[[gnu::noinline]] bool goes_on_with(location at, std::string_view warning)
+{
+    if (warning.empty())
+        return false;
+    std::array<char, judged_length>
+        room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+    const auto text = warning.find(escape) == npos ? warning : without_escapes(warning, room);
+    return location_of(decide(text, text.find(':'))) == at;
+}
+
+// Takes a decided line's verdict into `state`, for the line after it.
+verdict settled_as(verdict kind, std::string_view line, rules_state& state)
+{
+    if (kind == verdict::warning)
+        state.last_warning.remember(line);
+    else if (kind != verdict::none)
+        state.last_warning.forget();
+    return kind;
+}
+
+// The verdict of a diagnostic at `at`, the judged start `line`, whose words
+// name its kind, or name none: then it goes on with the warning just
+// before it, if that stood at its location, or it is an error.
+verdict settled(std::optional<verdict> told, location at, std::string_view line, rules_state& state)
+{
+    if (told)
+        return settled_as(*told, line, state);
+    return settled_as(goes_on_with(at, state.last_warning.line()) ? verdict::warning : verdict::error, line,
+                      state);
+}
+
+// The same for a line that the general rules decided: any other line's
+// words tell its kind.
+verdict settled(const decision& decided, std::string_view line, rules_state& state)
+{
+    if (!decided.form)
+        return settled_as(decided.kind.value_or(verdict::error), line, state);
+    return settled(decided.kind, {decided.form->file, decided.form->number.digits}, line, state);
+}
+
+converted_line written(verdict kind, const decision& line, std::span<char> out)
+{
+    if (!line.form || line.own)
         return {kind};
-    return {kind, rewrite(form->file, form->number, out), form->number.message};
+    return {kind, rewrite(line.form->file, line.form->number, out), line.form->number.message};
 }
 
 // The piece of a line that can be rewritten.
@@ -494,40 +607,44 @@ std::string_view first_piece(std::string_view line)
 // A longer line is judged whole, but only its first piece is rewritten.
 // Rare: kept out of the way of the usual line.
 [[gnu::noinline]] converted_line convert_long_line(std::string_view line, std::size_t first_colon,
-                                                   std::span<char> out)
+                                                   std::span<char> out, rules_state& state)
 {
     const auto whole = decide(line, first_colon);
+    const auto kind = settled(whole, line, state);
     // The usual long line is a diagnostic whose first piece holds its file
     // and its number up to their colon: the piece's form is the line's.
+    // An own line's number has no message, and its first field no colon.
     if (whole.form && whole.form->number.message <= max_line_length)
-        return written(whole.kind, whole.form, out);
+        return written(kind, whole, out);
     // A piece whose first field ends in no colon has no form.
     if (whole.file_colon >= max_line_length)
-        return {whole.kind};
+        return {kind};
     const auto piece = first_piece(line);
-    return written(whole.kind, decide(piece, first_colon < piece.size() ? first_colon : npos).form, out);
+    return written(kind, decide(piece, first_colon < piece.size() ? first_colon : npos), out);
 }
 
 // A coloured line, with forced colour on: judged as its text, and its first
 // piece rewritten as its text is, with the escapes that stood before the
 // message put after the new beginning, so that the line begins with its
 // file name for an editor to read. Rare: kept out of the way.
-[[gnu::noinline]] converted_line convert_coloured_line(std::string_view line, std::span<char> out)
+[[gnu::noinline]] converted_line convert_coloured_line(std::string_view line, std::span<char> out,
+                                                       rules_state& state)
 {
     std::array<char, judged_length>
         line_room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = without_escapes(line, line_room);
-    const auto kind = decide(text, text.find(':')).kind;
+    const auto kind = settled(decide(text, text.find(':')), line, state);
 
     const auto piece = first_piece(line);
     std::array<char, max_line_length> piece_room; // NOLINT(cppcoreguidelines-pro-type-member-init): the same
     // A line that is its own first piece has the same text.
     const auto piece_text = piece.size() == line.size() ? text : without_escapes(piece, piece_room);
-    const auto form = decide(piece_text, piece_text.find(':')).form;
-    if (!form)
+    const auto piece_line = decide(piece_text, piece_text.find(':'));
+    if (!piece_line.form || piece_line.own)
         return {kind};
-    char* end = out.data() + rewrite(form->file, form->number, out);
-    const auto kept_from = move_escapes(piece, form->number.message, end);
+    const auto& form = *piece_line.form;
+    char* end = out.data() + rewrite(form.file, form.number, out);
+    const auto kept_from = move_escapes(piece, form.number.message, end);
     return {kind, static_cast<std::size_t>(end - out.data()), kept_from};
 }
 
@@ -584,8 +701,9 @@ static_assert(begins_no_error_marker(warning_marker) && begins_no_error_marker(n
               "first note marker a note unless it holds the warning marker");
 
 // The verdict of the usual message, "5: warning: x" or " error: x", by two
-// compares of words; any other by the general rules.
-verdict usual_verdict(std::string_view line, std::size_t message)
+// compares of words, settled as the general rules settle it; any other by
+// the general rules. The diagnostic's file ends at `colon`.
+verdict usual_verdict(std::string_view line, std::size_t colon, std::size_t message, rules_state& state)
 {
     const char* text = line.data();
     auto at = message;
@@ -598,13 +716,17 @@ verdict usual_verdict(std::string_view line, std::size_t message)
         ++at;
     if (at + sizeof(std::uint64_t) <= line.size() && text[at] != ' ') {
         if (word_begins_with(line, at, warning_word))
-            return verdict::warning;
+            return settled_as(verdict::warning, line, state);
         if (word_begins_with(line, at, error_word))
-            return verdict::error;
-        if (word_begins_with(line, at, note_word))
-            return warning_search.found_in(rest_of(line, message)) ? verdict::warning : verdict::note;
+            return settled_as(verdict::error, line, state);
+        if (word_begins_with(line, at, note_word)) {
+            return settled_as(warning_search.found_in(rest_of(line, message)) ? verdict::warning
+                                                                              : verdict::note,
+                              line, state);
+        }
     }
-    return classify(rest_of(line, message));
+    const location where{slice(line, 0, colon), slice(line, colon + 1, message - 1)};
+    return settled(kind_told_by(rest_of(line, message)), where, line, state);
 }
 
 // The usual diagnostic, "src/a.c:12:5: warning: x": the number right after
@@ -666,34 +788,48 @@ auto blank_test_of(std::string_view line)
 // hold no space or tab, which a kernel may know from its own search.
 template <typename blank_test>
 converted_line convert_marked_line(std::string_view line, line_marks marks, std::span<char> out,
-                                   [[maybe_unused]] blank_test no_blank_before)
+                                   rules_state& state, [[maybe_unused]] blank_test no_blank_before)
 {
     check_invariant(line.size() <= judged_length && out.size() >= max_rewritten_size(line.size()) &&
                     marks == marks_of(line));
     if (marks.escape)
-        return convert_coloured_line(line, out);
+        return convert_coloured_line(line, out, state);
 #ifdef PARENDIAG_USUAL_LINES_FAST
     // A long line whose first piece holds its file and its number, up to
     // their colon, has the piece's form.
     if (const auto message = usual_message(line, marks.first_colon, no_blank_before);
         message != not_usual && message <= max_line_length) {
-        return {usual_verdict(line, message), rewrite_usual(line, marks.first_colon, message, out), message};
+        const auto colon = marks.first_colon;
+        return {usual_verdict(line, colon, message, state), rewrite_usual(line, colon, message, out),
+                message};
     }
 #endif
     if (line.size() > max_line_length)
-        return convert_long_line(line, marks.first_colon, out);
+        return convert_long_line(line, marks.first_colon, out, state);
     const auto whole = decide(line, marks.first_colon);
-    return written(whole.kind, whole.form, out);
+    return written(settled(whole, line, state), whole, out);
 }
 
 } // namespace
 
 // Flattened: every line with a colon comes here, and the calls of the
 // rules' small steps would cost a third of what they do.
-[[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks,
-                                             std::span<char> out) noexcept
+[[gnu::flatten]] converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out,
+                                             rules_state& state) noexcept
 {
-    return convert_marked_line(line, marks, out, blank_test_of(line));
+    const auto converted = convert_marked_line(line, marks, out, state, blank_test_of(line));
+    state.hold();
+    return converted;
+}
+
+void warning_line::hold() noexcept
+{
+    // Held already, or none.
+    if (data_ == bytes_.data() || size_ == 0)
+        return;
+    check_invariant(size_ <= bytes_.size());
+    std::memcpy(bytes_.data(), data_, size_);
+    data_ = bytes_.data();
 }
 
 } // namespace parendiag

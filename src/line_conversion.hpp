@@ -39,26 +39,45 @@ inline constexpr std::string_view include_marker = " from ";
 // Anywhere in a message, in any letter case: a warning ("Warning:" of the
 // GNU assembler and gfortran, "WARNING:" of Meson). Written in lower case.
 inline constexpr std::string_view warning_marker = "warning:";
-// What a message begins with, after its column, when it is an error
-// whatever it goes on to quote ("error: #error see warning: below").
+// What a message begins with, after its column, in any letter case, when
+// it is an error whatever it goes on to quote ("error: #error see warning:
+// below", the GNU assembler's "Error: Warning: x"). Written in lower case,
+// as every list here whose markers are matched in any letter case.
 inline constexpr auto error_markers = marker_list("error:", "fatal error:");
-// What a message begins with, after its column, when it only explains
-// another diagnostic, or reports what the optimiser did (clang's -Rpass,
-// gcc's -fopt-info).
+// What a message begins with, after its column, in any letter case, when
+// its first word names it a warning that holds no "warning:": flex's
+// "warning, rule cannot be matched", GNAT's "(style) bad indentation".
+inline constexpr auto warning_word_markers = marker_list("warning,", "(style)");
+// The same word, then a blank, a number and a colon: sdcc's "warning 85:",
+// SWIG's "Warning 451:". Any other number ("warning 7x") is not the word.
+inline constexpr std::string_view numbered_warning_marker = "warning";
+// What a message begins with, after its column, in any letter case, when
+// it is a note: the GNU assembler's "Info: macro invoked from here".
+inline constexpr auto note_word_markers = marker_list("info:");
+// What a message begins with, after its column, as written, when it only
+// explains another diagnostic, reports what the optimiser did (clang's
+// -Rpass, gcc's -fopt-info), or what automake put in place ("installing
+// 'build-aux/compile'").
 inline constexpr auto note_markers =
     marker_list("note:", "required from ", "required by ", "recursively required ", "[ skipping ",
-                "remark:", "optimized:", "missed:");
+                "remark:", "optimized:", "missed:", "installing '");
+// What a message ends with, before its line end, when it is a note:
+// autoconf's stack of the macros that a warning's macro was expanded from.
+inline constexpr auto note_endings = marker_list(" is expanded from...");
+// A message that is a note when it is this alone: the bottom of that stack.
+inline constexpr auto note_messages = marker_list("the top level");
 // What follows the colon after a program's own name, and one or more
-// spaces, when it reports its own failure: "collect2: error: ld returned 1
-// exit status", "libtool:   error: cannot find the library", "make: ***
-// [all] Error 1".
+// spaces, in any letter case, when it reports its own failure: "collect2:
+// error: ld returned 1 exit status", "libtool:   error: cannot find the
+// library", "f951: Fatal Error: Reading module", "make: *** [all] Error 1".
 inline constexpr auto tool_error_markers = marker_list("error:", "fatal error:", "*** ");
 // What the error lines of the build tools that name no program begin
-// with: Ninja's failed step, each of CMake's errors, and ctest's summary
-// of a run in which a test failed, which may be all that a silent test
-// leaves in the log.
-inline constexpr auto tool_error_line_markers = marker_list(
-    "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest");
+// with: Ninja's failed step, each of CMake's errors, ctest's summary of a
+// run in which a test failed, which may be all that a silent test leaves
+// in the log, and the GNU assembler's failure to write its output.
+inline constexpr auto tool_error_line_markers =
+    marker_list("FAILED: ", "CMake Error ",
+                "CMake Error:", "The following tests FAILED:", "Errors while running CTest", "Fatal error: ");
 // What the lines of Meson's test summary that count failed tests begin
 // with: a failure when blanks and a count other than 0 follow, and
 // nothing else.
@@ -119,9 +138,47 @@ bool is_line_number(std::string_view field) noexcept;
 // for the line that tells its kind: error_kind or warning_kind.
 enum class verdict { none, note, warning, error, location, error_kind, warning_kind };
 
+// The last line with a verdict, when that line was a warning: a
+// diagnostic at its place whose words name no kind goes on with it
+// ("configure.ac:87: You should run autoupdate."). Only such a line reads
+// it, to find the warning's place. The line is read where it lies, in the
+// caller's input, until hold() copies it in: most warnings are followed by
+// another line with a verdict in the same block, and are never copied.
+// Not copyable: the line may lie in its own bytes.
+class warning_line {
+public:
+    warning_line() = default;
+    warning_line(const warning_line&) = delete;
+    warning_line& operator=(const warning_line&) = delete;
+
+    // `line`, the judged start of a warning, must stay where it is until
+    // the next hold().
+    void remember(std::string_view line) noexcept
+    {
+        data_ = line.data();
+        size_ = line.size();
+    }
+    void forget() noexcept { size_ = 0; }
+    // The warning's judged start; empty for none.
+    std::string_view line() const noexcept { return {data_, size_}; }
+    // Copies the line in, so that the input it lay in may go.
+    void hold() noexcept;
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::array<char, judged_length>
+        bytes_; // NOLINT(cppcoreguidelines-pro-type-member-init): read up to size_
+};
+
 // What the rules carry from one line to the next, across blocks and reads.
 struct rules_state {
     bool location_waiting = false; // a location has had no kind line yet
+    warning_line last_warning;
+
+    // Before the input of the lines decided with this state goes: what the
+    // state still reads there is copied in.
+    void hold() noexcept { last_warning.hold(); }
 };
 
 // Takes in the verdict of the next line; true when the build has failed
@@ -187,7 +244,10 @@ constexpr line_marks marks_of(std::string_view line)
 // A coloured diagnostic's escapes that stood before its message follow the
 // new beginning, so that the line still begins with its file name. The
 // verdict is the whole line's: a program's own error line is an error too.
-// The rules, in the order of the README.
-converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out) noexcept;
+// `state` is what the lines before it left, which the line's verdict then
+// updates but for the locations that wait (fails_build). The rules, in the
+// order of the README.
+converted_line convert_line(std::string_view line, line_marks marks, std::span<char> out,
+                            rules_state& state) noexcept;
 
 } // namespace parendiag

@@ -29,7 +29,8 @@ struct judged_line {
 inline judged_line judge(std::string_view piece)
 {
     std::vector<char> out(max_rewritten_size(piece.size()));
-    const auto converted = convert_line(piece, marks_of(piece), out);
+    rules_state fresh;
+    const auto converted = convert_line(piece, marks_of(piece), out, fresh);
     if (converted.rewritten_size == 0)
         return {std::string(piece), converted.kind, false};
     auto text = std::string(out.data(), converted.rewritten_size);

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 needs groff groff-base
 list_markers=$1 readme=$2 page=$3
 
-"$list_markers" | sort >"$work/program"
+"$list_markers" | cut -f 1,2 | sort >"$work/program"
 [[ -s $work/program ]] || { fail list_markers "no markers listed"; finish; }
 
 # LABEL<TAB>MARKER for each marker that a document names, from paragraphs

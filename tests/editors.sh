@@ -41,15 +41,17 @@ command -v emacs >/dev/null || command -v vim >/dev/null || command -v node >/de
 
 mkdir -p "$work/raw" "$work/logs"
 cd "$here/real" || exit 2
-error_markers=() warning_markers=() note_markers=()
-while IFS=$'\t' read -r label marker; do
-    case $label in
-        Errors) error_markers+=("$marker") ;;
-        Warnings) warning_markers+=("$marker") ;;
-        Notes) note_markers+=("$marker") ;;
-    esac
+# The message markers, in the program's order: each one's text, how it is
+# matched (see tests/list_markers.cpp) and the kind an editor names it.
+markers=() hows=() kinds=()
+declare -A kind_of_label=([Errors]=error [Warnings]=warning [Notes]=info)
+while IFS=$'\t' read -r label marker how; do
+    [[ -n ${kind_of_label[$label]:-} ]] || continue
+    markers+=("$marker") hows+=("$how") kinds+=("${kind_of_label[$label]}")
 done < <("$list_markers")
-((${#error_markers[@]} && ${#warning_markers[@]} && ${#note_markers[@]})) || { fail markers "no lists"; finish; }
+for kind in error warning info; do
+    [[ " ${kinds[*]} " == *" $kind "* ]] || { fail markers "no markers of kind $kind"; finish; }
+done
 
 # log NAME COMMAND...: the command's output, and the filter's output of it.
 log() {
@@ -146,18 +148,49 @@ a.cu(1): warning #177-D: variable "v" was declared but never referenced
 EOF
 "$program" <"$work/raw/other_tools" >"$work/logs/other_tools"
 cmp -s "$work/raw/other_tools" "$work/logs/other_tools" || fail other_tools "the filter changed other tools' lines"
-# And every marker of the program's lists, with a column and without.
-for marker in "${error_markers[@]}" "${warning_markers[@]}" "${note_markers[@]}"; do
-    printf 'warnings_only.cpp:3:5: %sx\nwarnings_only.cpp:4: %sx\n' "$marker" "$marker"
+# And every marker of the program's lists, with a column and without, in
+# the letter cases that it is matched in, where it is matched.
+for i in "${!markers[@]}"; do
+    marker=${markers[i]}
+    case ${hows[i]} in
+        first-any) texts=("${marker}x" "${marker^}x" "${marker^^}x") ;;
+        numbered) texts=("$marker 85: x" "${marker^} 451: x") ;;
+        anywhere) texts=("${marker}x" "unused ${marker^^}x") ;;
+        last) texts=("AC_X$marker") ;;
+        whole) texts=("$marker") ;;
+        *) texts=("${marker}x") ;;
+    esac
+    for text in "${texts[@]}"; do
+        printf 'warnings_only.cpp:3:5: %s\nwarnings_only.cpp:4: %s\n' "$text" "$text"
+    done
 done >>"$work/raw/fixture"
 "$program" <"$work/raw/fixture" >"$work/logs/fixture"
 
-# begins_with_one_of TEXT MARKER...
-begins_with_one_of() {
-    local text=$1 marker
-    shift
-    for marker; do [[ $text == "$marker"* ]] && return 0; done
-    return 1
+# kind_of MESSAGE: the filter's kind of a converted line whose message,
+# after its column, is MESSAGE, as error, warning or info: the first word
+# that names a kind; else a warning marker anywhere; else the notes as
+# written; else an error. (A message that names none after a warning at
+# the same place, which the filter counts a warning, is in none of these
+# logs.)
+kind_of() {
+    local message=$1 lower=${1,,} pass i marker matched
+    for pass in first_word anywhere as_written; do
+        for i in "${!markers[@]}"; do
+            marker=${markers[i]}
+            case $pass:${hows[i]} in
+                first_word:first-any) [[ $lower == "${marker,,}"* ]] ;;
+                first_word:numbered) [[ $lower =~ ^"$marker"[[:blank:]][0-9]+: ]] ;;
+                anywhere:anywhere) [[ $lower == *"$marker"* ]] ;;
+                as_written:first) [[ $message == "$marker"* ]] ;;
+                as_written:last) [[ $message == *"$marker" ]] ;;
+                as_written:whole) [[ $message == "$marker" ]] ;;
+                *) false ;;
+            esac
+            matched=$?
+            ((matched == 0)) && { echo "${kinds[i]}"; return; }
+        done
+    done
+    echo error
 }
 
 # VS Code's task as it runs it: its command, in a workspace with a
@@ -226,19 +259,13 @@ wanted() {
             local told=${lines[j]:-} own
             own=${told#*: } own=${own#"${own%%[! ]*}"}
             printf '%s:%d\t%s\t%s\n' "$name" $((i + 1)) "$told" "$own" >>"$messages"
-        elif begins_with_one_of "$message" "${error_markers[@]}"; then
-            kind=error
-        elif [[ ${message,,} == *"${warning_markers[0]}"* ]]; then
-            kind=warning
-        elif begins_with_one_of "$message" "${note_markers[@]}"; then
-            kind=info
         else
-            kind=error
+            kind=$(kind_of "$message")
         fi
         if [[ $name == gfortran.* && $message != '' ]]; then
             local own=$message
             [[ ${message,,} == warning:* ]] && own=${message:8}
-            [[ $message == error:* ]] && own=${message:6}
+            [[ ${message,,} == error:* ]] && own=${message:6}
             own=${own#"${own%%[! ]*}"}
             printf '%s:%d\t%s\t%s\n' "$name" $((i + 1)) "$message" "$own" >>"$messages"
         fi

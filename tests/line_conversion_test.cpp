@@ -154,6 +154,47 @@ const row rows[] = {
     {"error_after_spaces_quoting_warning", "a.c:3:  error: x warning: y\n", "a.c(3):   error: x warning: y\n",
      error},
     {"errors_is_no_error_marker", "a.c:3: errors: warning: y\n", "a.c(3):  errors: warning: y\n", warning},
+    // The message's first word names its kind, in any letter case.
+    {"assembler_error_quoting_warning", "x.s:3: Error: Warning: this target is not supported\n",
+     "x.s(3):  Error: Warning: this target is not supported\n", error},
+    {"upper_case_error_quoting_warning", "a.c:3: ERROR: see WARNING: x\n", "a.c(3):  ERROR: see WARNING: x\n",
+     error},
+    {"gfortran_plain_error_quoting_warning", "w.F90:1:2: Error: #error Warning: old\n",
+     "w.F90(1): 2: Error: #error Warning: old\n", error},
+    {"capital_fatal_error", "m.f90:1:5: Fatal Error: Warning: x\n", "m.f90(1): 5: Fatal Error: Warning: x\n",
+     error},
+    {"flex_warning", "warnrule.l:3: warning, rule cannot be matched\n",
+     "warnrule.l(3):  warning, rule cannot be matched\n", warning},
+    {"gnat_style", "ws.adb:5:05: (style) bad indentation\n", "ws.adb(5): 05: (style) bad indentation\n",
+     warning},
+    {"sdcc_numbered_warning", "a.c:3: warning 85: in function main unreferenced local variable : 'x'\n",
+     "a.c(3):  warning 85: in function main unreferenced local variable : 'x'\n", warning},
+    {"swig_numbered_warning", "a.i:3: Warning 451: Setting a const char * variable may leak memory.\n",
+     "a.i(3):  Warning 451: Setting a const char * variable may leak memory.\n", warning},
+    {"warnings_is_no_warning_word", "a.c:3: warnings: x\n", "a.c(3):  warnings: x\n", error},
+    {"number_then_text_is_no_warning_word", "a.c:3: warning 7x\n", "a.c(3):  warning 7x\n", error},
+    {"number_without_colon_is_no_warning_word", "a.c:3: warning 85 x\n", "a.c(3):  warning 85 x\n", error},
+    {"style_not_first_is_no_warning_word", "a.adb:5:05: see (style) x\n", "a.adb(5): 05: see (style) x\n",
+     error},
+    {"assembler_info", "mac.s:5:  Info: macro invoked from here\n",
+     "mac.s(5):   Info: macro invoked from here\n", note},
+    {"info", "a.c:3: info: x\n", "a.c(3):  info: x\n", note},
+    {"info_quoting_warning", "a.c:3: INFO: see warning: x\n", "a.c(3):  INFO: see warning: x\n", note},
+    {"info_without_colon_is_error", "a.c:3: Info x\n", "a.c(3):  Info x\n", error},
+    // Autotools' own context: autoconf's stack of macros, and what automake installs.
+    {"autoconf_expanded_from", "./lib/autoconf/general.m4:204: AC_HELP_STRING is expanded from...\n",
+     "./lib/autoconf/general.m4(204):  AC_HELP_STRING is expanded from...\n", note},
+    {"autoconf_expanded_from_crlf", "aclocal.m4:9: AX_X is expanded from...\r\n",
+     "aclocal.m4(9):  AX_X is expanded from...\r\n", note},
+    {"autoconf_top_level", "configure.ac:87: the top level\n", "configure.ac(87):  the top level\n", note},
+    {"automake_installing", "configure.ac:12: installing 'build-aux/compile'\n",
+     "configure.ac(12):  installing 'build-aux/compile'\n", note},
+    {"expanded_from_not_at_the_end", "a.m4:3: x is expanded from... y\n",
+     "a.m4(3):  x is expanded from... y\n", error},
+    {"top_level_and_more", "configure.ac:87: the top level of x\n", "configure.ac(87):  the top level of x\n",
+     error},
+    {"installing_without_quote", "configure.ac:12: installing x\n", "configure.ac(12):  installing x\n",
+     error},
     {"number_without_colon_before_error", "a.c:3: 5 error: warning: y\n", "a.c(3):  5 error: warning: y\n",
      warning},
     {"quoted_source", "    9 |   t = \"12:30:45\";\n", "", unchanged},
@@ -179,6 +220,18 @@ const row rows[] = {
     {"tool_error_drive", "C:\\m\\bin\\ld.exe: error: x\n", "", tool_error},
     {"tool_error_after_leading_colons", "::ld: error: x\n", "", tool_error},
     {"tool_error_last_line", "make: *** x", "", tool_error},
+    {"tool_error_capital", "f951: Error: Unexpected end of file\n", "", tool_error},
+    {"tool_fatal_error_capitals", "f951: Fatal Error: Reading module 'm.mod' at line 1 column 2\n", "",
+     tool_error},
+    {"assembler_tool_error", "cfi.s: Error: open CFI at the end of file; missing .cfi_endproc directive\n",
+     "", tool_error},
+    {"assembler_fatal_treating_warnings", "warn.s: Error: 1 warning, treating warnings as errors\n", "",
+     tool_error},
+    {"tool_error_upper_case", "ld: ERROR: x\n", "", tool_error},
+    {"assembler_bare_fatal_error", "Fatal error: can't create x.o: No such file or directory\n", "",
+     tool_error},
+    {"bare_fatal_error_without_space", "Fatal error:x\n", "", unchanged},
+    {"bare_fatal_error_lower_case", "fatal error: x\n", "", unchanged},
     {"tool_warning", "gcc: warning: x\n", "", unchanged},
     {"make_entering_directory", "make[1]: Entering directory '/x'\n", "", unchanged},
     {"space_in_tool_name", "a b: error: x\n", "", unchanged},
@@ -378,6 +431,18 @@ TEST_P(convert_line_table, block_conversion_agrees)
     EXPECT_EQ(convert_in_reads(r.input, {1}), expected);
 }
 
+// A second filter over the row's output keeps its bytes and its verdict,
+// where a second filter can (model::filters_again_the_same).
+TEST_P(convert_line_table, second_filter_agrees)
+{
+    const auto& r = GetParam();
+    const auto output = expected_text(r);
+    if (!parendiag::model::filters_again_the_same(r.input, output))
+        return;
+    const parendiag::testing::converted_stream expected{std::string(output), fails_alone(r.kind)};
+    EXPECT_EQ(convert_in_reads(output, {output.size() + 1}), expected);
+}
+
 // Colour counts as nothing: each row's line with an escape sequence put in
 // at any place comes out, once that sequence is taken out again, as the
 // row says, with the same verdict.
@@ -555,9 +620,62 @@ TEST_P(stream_table, gives_exact_bytes_and_status)
     EXPECT_EQ(modelled.error, r.error);
 }
 
+// A diagnostic whose words name no kind goes on with the warning just
+// before it, at the same file and line; lines without a verdict between
+// them do not part them.
+const std::string autoconf_warning = "configure.ac:87: warning: The macro `AC_HELP_STRING' is obsolete.\n"
+                                     "configure.ac:87: You should run autoupdate.\n"
+                                     "./lib/autoconf/general.m4:204: AC_HELP_STRING is expanded from...\n"
+                                     "configure.ac:87: the top level\n"
+                                     "configure.ac:12: installing 'build-aux/compile'\n";
+const std::string autoconf_warning_out =
+    "configure.ac(87):  warning: The macro `AC_HELP_STRING' is obsolete.\n"
+    "configure.ac(87):  You should run autoupdate.\n"
+    "./lib/autoconf/general.m4(204):  AC_HELP_STRING is expanded from...\n"
+    "configure.ac(87):  the top level\n"
+    "configure.ac(12):  installing 'build-aux/compile'\n";
+
+const stream_row continuation_rows[] = {
+    {"autoconf", autoconf_warning, autoconf_warning_out, false},
+    same("autoconf_filtered_again", autoconf_warning_out, false),
+    {"libtool",
+     "configure.ac:2664: warning: the 'win32-dll' option is obsolete\nconfigure.ac:2664: put the "
+     "'win32-dll' option into LT_INIT's first parameter.\n",
+     "configure.ac(2664):  warning: the 'win32-dll' option is obsolete\nconfigure.ac(2664):  put the "
+     "'win32-dll' option into LT_INIT's first parameter.\n",
+     false},
+    {"after_a_continuation", "a.c:3: warning: w\na.c:3: x\na.c:3:7: y\n",
+     "a.c(3):  warning: w\na.c(3):  x\na.c(3): 7: y\n", false},
+    {"quoted_lines_between", "a.c:3: warning: w\n    3 | int x;\n\na.c:3: x\n",
+     "a.c(3):  warning: w\n    3 | int x;\n\na.c(3):  x\n", false},
+    {"number_padded", "a.c:3: warning: w\na.c: 3 : x\n", "a.c(3):  warning: w\na.c(3):  x\n", false},
+    {"coloured", "\x1b[01m\x1b[Ka.c:3:\x1b[m\x1b[K warning: w\n\x1b[01ma.c:3:\x1b[m x\n",
+     "a.c(3): \x1b[01m\x1b[K\x1b[m\x1b[K warning: w\na.c(3): \x1b[01m\x1b[m x\n", false},
+    {"after_a_word_that_names_a_warning", "warnrule.l:3: warning, rule cannot be matched\nwarnrule.l:3: x\n",
+     "warnrule.l(3):  warning, rule cannot be matched\nwarnrule.l(3):  x\n", false},
+    same("past_the_first_piece", long_path(300) + ":3: warning: w\n" + long_path(300) + ":3: x\n", false),
+    {"after_a_note", "a.c:3: warning: w\na.c:3: note: n\na.c:3: x\n",
+     "a.c(3):  warning: w\na.c(3):  note: n\na.c(3):  x\n", true},
+    {"at_another_line", "a.c:12: warning: w\na.c:13: parse error\n",
+     "a.c(12):  warning: w\na.c(13):  parse error\n", true},
+    {"in_another_file", "a.c:12: warning: w\nb.c:12: x\n", "a.c(12):  warning: w\nb.c(12):  x\n", true},
+    {"an_error_at_the_place", "a.c:12: warning: w\na.c:12: error: e\n",
+     "a.c(12):  warning: w\na.c(12):  error: e\n", true},
+    {"after_an_error_at_the_place", "a.c:12: warning: w\na.c:12: error: e\na.c:12: x\n",
+     "a.c(12):  warning: w\na.c(12):  error: e\na.c(12):  x\n", true},
+    {"after_a_tool_error", "a.c:12: warning: w\nmake: *** [x] Error 1\na.c:12: x\n",
+     "a.c(12):  warning: w\nmake: *** [x] Error 1\na.c(12):  x\n", true},
+    {"after_a_kind_line", "a.c:12: warning: w\nWarning: k\na.c:12: x\n",
+     "a.c(12):  warning: w\nWarning: k\na.c(12):  x\n", true},
+    {"a_location_at_the_place", "a.c:12: warning: w\na.c:12:\n", "a.c(12):  warning: w\na.c(12): \n", true},
+    {"first_line", "a.c:12: x\na.c:12: warning: w\n", "a.c(12):  x\na.c(12):  warning: w\n", true},
+};
+
 INSTANTIATE_TEST_SUITE_P(long_lines, stream_table, testing::ValuesIn(stream_rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 INSTANTIATE_TEST_SUITE_P(locations, stream_table, testing::ValuesIn(location_rows),
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(continuations, stream_table, testing::ValuesIn(continuation_rows),
                          [](const auto& row_info) { return std::string(row_info.param.name); });
 
 // The block conversion searches its input a chunk at a time: each pair of
@@ -614,50 +732,59 @@ TEST(block_kernels, convert_block_runs_the_best_that_runs)
 // A stream of short lines made of the pieces that the rules look at.
 std::string random_stream(std::mt19937& random)
 {
-    static const std::array<std::string_view, 44> parts = {"a.c",
-                                                           "C:\\w\\b.f90",
-                                                           "x(1)",
-                                                           " from ",
-                                                           "gcc -o x",
-                                                           ":",
-                                                           "::",
-                                                           "12",
-                                                           " 7 ",
-                                                           "(",
-                                                           ")",
-                                                           "): ",
-                                                           " ",
-                                                           "\t",
-                                                           "\r",
-                                                           "5:",
-                                                           "3:4:",
-                                                           " warning: w",
-                                                           " Warning:",
-                                                           " error: e",
-                                                           " note: n",
-                                                           "fatal error:",
-                                                           "Error:",
-                                                           "Warning: k",
-                                                           "Fatal Error: m",
-                                                           "Fail:   1",
-                                                           "Timeout:  0",
-                                                           "    7 | ",
-                                                           "      |  1",
-                                                           "......",
-                                                           "'q'",
-                                                           "[-W]",
-                                                           "\x1b[01m",
-                                                           "\x1b[m\x1b[K",
-                                                           "\x1b]8;;u\a",
-                                                           "make: *** ",
-                                                           "FAILED: ",
-                                                           "collect2: ",
-                                                           "In file included",
-                                                           "x",
-                                                           "00",
-                                                           "-1",
-                                                           "\x1b",
-                                                           "CMake Error:"};
+    static const auto parts = std::to_array<std::string_view>({"a.c",
+                                                               "C:\\w\\b.f90",
+                                                               "x(1)",
+                                                               " from ",
+                                                               "gcc -o x",
+                                                               ":",
+                                                               "::",
+                                                               "12",
+                                                               " 7 ",
+                                                               "(",
+                                                               ")",
+                                                               "): ",
+                                                               " ",
+                                                               "\t",
+                                                               "\r",
+                                                               "5:",
+                                                               "3:4:",
+                                                               " warning: w",
+                                                               " Warning:",
+                                                               " error: e",
+                                                               " note: n",
+                                                               "fatal error:",
+                                                               "Error:",
+                                                               "Warning: k",
+                                                               "Fatal Error: m",
+                                                               "Fail:   1",
+                                                               "Timeout:  0",
+                                                               "    7 | ",
+                                                               "      |  1",
+                                                               "......",
+                                                               "'q'",
+                                                               "[-W]",
+                                                               "\x1b[01m",
+                                                               "\x1b[m\x1b[K",
+                                                               "\x1b]8;;u\a",
+                                                               "make: *** ",
+                                                               "FAILED: ",
+                                                               "collect2: ",
+                                                               "In file included",
+                                                               "x",
+                                                               "00",
+                                                               "-1",
+                                                               "\x1b",
+                                                               "CMake Error:",
+                                                               " Error: e",
+                                                               " info: i",
+                                                               " (style) s",
+                                                               " warning, w",
+                                                               " Warning 85:",
+                                                               " is expanded from...",
+                                                               " the top level",
+                                                               " installing 'i'",
+                                                               "Fatal error: "});
     std::string stream;
     const auto lines = random() % 6;
     for (std::size_t line = 0; line < lines; ++line) {
@@ -692,10 +819,11 @@ TEST(second_filter, changes_nothing)
 TEST(convert_line, keeps_nothing_between_calls)
 {
     std::array<char, parendiag::max_rewritten_size(parendiag::max_line_length)> out{};
-    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", {16}, out);
+    parendiag::rules_state state;
+    const auto first = parendiag::convert_line("long_file_name.c:12345: first\n", {16}, out, state);
     EXPECT_EQ(first.kind, error);
     const std::string_view line = "b:1:x";
-    const auto second = parendiag::convert_line(line, {1}, out);
+    const auto second = parendiag::convert_line(line, {1}, out, state);
     EXPECT_EQ(std::string_view(out.data(), second.rewritten_size), "b(1): ");
     EXPECT_EQ(line.substr(second.kept_from), "x");
     EXPECT_EQ(second.kind, error);

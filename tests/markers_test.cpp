@@ -91,18 +91,83 @@ void expect_each(const std::array<std::string_view, count>& markers, const std::
     }
 }
 
-TEST(markers, error_markers_make_an_error_whatever_follows)
+// A marker of a list matched in any letter case, as written (in lower
+// case), with capitals, and in capitals alone.
+std::vector<std::string> letter_cases(std::string_view marker)
 {
-    expect_each(parendiag::error_markers, message_shapes, "", {verdict::error, true});
-    for (const auto marker : parendiag::error_markers) {
-        const auto quoting = std::string(marker) + " see " + std::string(parendiag::warning_marker);
-        expect_each(std::array{std::string_view{quoting}}, message_shapes, "", {verdict::error, true});
+    std::string capital(marker);
+    std::string capitals(marker);
+    bool word_start = true;
+    for (std::size_t i = 0; i < marker.size(); ++i) {
+        const bool letter = marker[i] >= 'a' && marker[i] <= 'z';
+        if (letter && word_start)
+            capital[i] = static_cast<char>(marker[i] - 'a' + 'A');
+        if (letter)
+            capitals[i] = static_cast<char>(marker[i] - 'a' + 'A');
+        word_start = !letter;
     }
+    return {std::string(marker), capital, capitals};
+}
+
+// Each marker of `markers`, in each letter case, in each shape.
+template <std::size_t count, std::size_t shapes>
+void expect_each_in_any_case(const std::array<std::string_view, count>& markers,
+                             const std::array<shape, shapes>& where, std::string_view between,
+                             std::string_view after, expectation want)
+{
+    for (const auto marker : markers) {
+        for (const auto& written : letter_cases(marker)) {
+            const auto text = written + std::string(after);
+            expect_each(std::array{std::string_view{text}}, where, between, want);
+        }
+    }
+}
+
+TEST(markers, error_markers_in_any_letter_case_make_an_error_whatever_follows)
+{
+    expect_each_in_any_case(parendiag::error_markers, message_shapes, "", "", {verdict::error, true});
+    for (const auto quoted : {parendiag::warning_marker, std::string_view{"Warning:"}}) {
+        expect_each_in_any_case(parendiag::error_markers, message_shapes, "", " see " + std::string(quoted),
+                                {verdict::error, true});
+    }
+}
+
+TEST(markers, warning_words_first_in_any_letter_case_make_a_warning)
+{
+    expect_each_in_any_case(parendiag::warning_word_markers, message_shapes, "", "",
+                            {verdict::warning, true});
+    const std::array numbered{parendiag::numbered_warning_marker};
+    expect_each_in_any_case(numbered, message_shapes, "", " 85:", {verdict::warning, true});
+    expect_each_in_any_case(numbered, message_shapes, "", "\t451: y", {verdict::warning, true});
+    for (const std::string_view no_number : {"", " :", " 7x", " 85 x", "85:", "s 85:"})
+        expect_each_in_any_case(numbered, message_shapes, "", no_number, {verdict::error, true});
+    expect_each(parendiag::warning_word_markers, message_shapes, "see ", {verdict::error, true});
 }
 
 TEST(markers, note_markers_make_a_note)
 {
     expect_each(parendiag::note_markers, message_shapes, "", {verdict::note, true});
+    expect_each_in_any_case(parendiag::note_word_markers, message_shapes, "", "", {verdict::note, true});
+    expect_each_in_any_case(parendiag::note_word_markers, message_shapes, "", " see warning: y",
+                            {verdict::note, true});
+}
+
+// Where a note's ending or its whole message stands: at the line's end,
+// with a line feed, CR LF, or none.
+constexpr std::array ending_shapes = {
+    shape{"no_column", "a.c:3: ", "a.c(3):  ", "\n"},
+    shape{"column", "a.c:3:5: ", "a.c(3): 5: ", "\n"},
+    shape{"crlf", "a.c:3: ", "a.c(3):  ", "\r\n"},
+    shape{"last_line", "a.c:3: ", "a.c(3):  ", ""},
+};
+
+TEST(markers, note_endings_and_messages_make_a_note_at_the_line_end_alone)
+{
+    expect_each(parendiag::note_endings, ending_shapes, "AC_X", {verdict::note, true});
+    expect_each(parendiag::note_messages, ending_shapes, "", {verdict::note, true});
+    expect_each(parendiag::note_endings, message_shapes, "AC_X", {verdict::error, true});
+    expect_each(parendiag::note_messages, message_shapes, "", {verdict::error, true});
+    expect_each(parendiag::note_messages, ending_shapes, "see ", {verdict::error, true});
 }
 
 TEST(markers, warning_marker_anywhere_makes_a_warning)
@@ -160,7 +225,7 @@ TEST(markers, kind_markers_tell_a_waiting_location_its_kind)
 
 TEST(markers, tool_error_markers_make_an_error_of_a_line_left_as_it_is)
 {
-    expect_each(parendiag::tool_error_markers, tool_shapes, "", {verdict::error, false});
+    expect_each_in_any_case(parendiag::tool_error_markers, tool_shapes, "", "", {verdict::error, false});
     expect_each(parendiag::tool_error_line_markers, tool_line_shapes, "", {verdict::error, false});
 }
 
@@ -190,7 +255,15 @@ void expect_same_markers(const char* list, const std::array<std::string_view, co
 TEST(markers, lists_agree_with_the_model)
 {
     expect_same_markers("error_markers", parendiag::error_markers, parendiag::model::error_markers);
+    expect_same_markers("warning_word_markers", parendiag::warning_word_markers,
+                        parendiag::model::warning_word_markers);
+    expect_same_markers("numbered_warning_marker", std::array{parendiag::numbered_warning_marker},
+                        std::vector{parendiag::model::numbered_warning_marker});
+    expect_same_markers("note_word_markers", parendiag::note_word_markers,
+                        parendiag::model::note_word_markers);
     expect_same_markers("note_markers", parendiag::note_markers, parendiag::model::note_markers);
+    expect_same_markers("note_endings", parendiag::note_endings, parendiag::model::note_endings);
+    expect_same_markers("note_messages", parendiag::note_messages, parendiag::model::note_messages);
     expect_same_markers("tool_error_markers", parendiag::tool_error_markers,
                         parendiag::model::tool_error_markers);
     expect_same_markers("tool_error_line_markers", parendiag::tool_error_line_markers,

@@ -3,15 +3,16 @@
 # piped through the built filter: CMake's configure, a Ninja build,
 # libtool and an Autotools library, a test step and a failed test,
 # optimisation reports, forced colour, a deep build tree, a parallel make,
-# gfortran, the GNU assembler, and the README's Makefile under VS Code's
-# task. Each line that is no compiler's diagnostic must keep its bytes,
+# gfortran, the GNU assembler, the kinds that other tools name in their
+# own words, autoreconf's warnings, and the README's Makefile under VS
+# Code's task. Each line that is no compiler's diagnostic must keep its bytes,
 # and the filter's status must say whether the build failed.
 # Usage: real_builds.sh GROUP PROGRAM LAUNCHER
 #        real_builds.sh --list
 set -uo pipefail
 
 groups=(ninja_failed_step cmake_configure libtool autotools_library optimisation_reports test_step ctest_failure
-    forced_colour deep_tree parallel_make gfortran assembler vscode_task)
+    forced_colour deep_tree parallel_make gfortran assembler kind_words autoreconf_warnings vscode_task)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
     exit 0
@@ -438,6 +439,82 @@ group_assembler() {
         launched "${command[@]}"
         expect "assembler.$source.launcher" "$want" converted
     done
+}
+
+# judged_as_the_tool NAME COMMAND...: the command through one filter and
+# through the launcher, with the tool's own status as the truth: the
+# filter fails when the tool did, and passes when it did not; the launcher
+# ends as the tool did.
+judged_as_the_tool() {
+    local name=$1
+    shift
+    filtered "$@"
+    local tool_status=$command_status
+    expect "$name" $((tool_status != 0)) converted
+    launched "$@"
+    expect "$name.launcher" "$tool_status" converted
+}
+
+group_kind_words() {
+    cd "$real" || return
+    # The first word of a message names its kind in any letter case, and
+    # the GNU assembler's and gfortran's own error lines count: each tool's
+    # run, clean or failed, against its own status.
+    local rows=() row name
+    if command -v as >/dev/null; then
+        rows+=("assembler.macro_info as assembler_macro_warning.s -o $work/x.o"
+            "assembler.error_quoting_warning as assembler_error_quoting_warning.s -o $work/x.o"
+            "assembler.open_cfi as assembler_open_cfi.s -o $work/x.o")
+    else
+        note_skipped kind_words.assembler "as not found" "apt-get install binutils"
+    fi
+    if command -v gcc >/dev/null; then
+        printf 'int main(void)\n{\n    return 0;\n}\n' >"$work/clean.c"
+        rows+=("assembler.fatal_warnings gcc -Wa,--fatal-warnings -c assembler_plain_warning.s -o $work/x.o"
+            "assembler.cannot_create gcc -c $work/clean.c -o /nonexistent/x.o")
+    else
+        note_skipped kind_words.gcc "gcc not found" "apt-get install gcc"
+    fi
+    if command -v gfortran >/dev/null; then
+        rows+=("gfortran.error_quoting_warning gfortran -fdiagnostics-plain-output -c fortran_error_quoting_warning.F90 -o $work/x.o"
+            "gfortran.own_error gfortran -Werror -I/nonexistent -c clean_in_fortran.f90 -o $work/x.o"
+            "gfortran.own_fatal_error gfortran -ffpe-summary=bogus -c clean_in_fortran.f90 -o $work/x.o")
+    else
+        note_skipped kind_words.gfortran "gfortran not found" "apt-get install gfortran"
+    fi
+    if command -v flex >/dev/null; then
+        rows+=("flex.unmatchable_rule flex -o $work/lex.c unmatchable_rule.l")
+    else
+        note_skipped kind_words.flex "flex not found" "apt-get install flex"
+    fi
+    if command -v gnatmake >/dev/null; then
+        rows+=("gnat.style_checks gcc -c -gnaty style_checks.adb -o $work/style_checks.o")
+    else
+        note_skipped kind_words.gnat "gnat not found" "apt-get install gnat"
+    fi
+    ((${#rows[@]})) || skip "no tool found" "apt-get install binutils gcc gfortran flex gnat"
+    for row in "${rows[@]}"; do
+        read -r name row <<<"$row"
+        local command
+        read -ra command <<<"$row"
+        judged_as_the_tool "kind_words.$name" "${command[@]}"
+        [[ -s $work/raw ]] || fail "kind_words.$name" "the tool printed nothing"
+    done
+}
+
+group_autoreconf_warnings() {
+    needs_autotools
+    # autoreconf's warnings of obsolete macros, each with its stack of
+    # macros and its second line, and automake's list of what it installs:
+    # a clean run.
+    cp -R "$real/obsolete_macros" "$work/project"
+    cd "$work/project" || return
+    filtered autoreconf -fi
+    printed autoreconf.warnings "^configure\.ac:[0-9]+: You should run autoupdate\.\$"
+    printed autoreconf.warnings " is expanded from\.\.\.\$"
+    printed autoreconf.warnings "^configure\.ac:[0-9]+: installing '"
+    ((command_status == 0)) || fail autoreconf.warnings "autoreconf's status is $command_status"
+    expect autoreconf.warnings 0 converted
 }
 
 group_vscode_task() {

@@ -9,13 +9,15 @@
 "
 " Each line that the filter converted, FILE(LINE): REST, is read with its
 " column when the compiler printed one (REST then starts with it) and with
-" the filter's kind: a message that begins with "error:" or "fatal error:"
-" is an error, else one that holds "warning:" is a warning, else a note is
-" a note and the template context is info; any other converted line is an
-" error. The filter's lines are those whose "): " is followed by a blank, a
-" colon, a column (digits and a colon), a colour or the line's end; any
-" other FILE(LINE): line (MSVC's "b.c(3): warning C4996: x") is read as
-" Vim reads it without this file.
+" the filter's kind: the message's first word, in any letter case, names
+" an error ("error:", "fatal error:"), a warning ("warning,", "(style)",
+" "warning 85:") or a note ("info:"); else one that holds "warning:" is a
+" warning, else a note is a note and the template context and Autotools'
+" context are info; any other converted line is an error. The filter's
+" lines are those whose "): " is followed by a blank, a colon, a column
+" (digits and a colon), a colour or the line's end; any other FILE(LINE):
+" line (MSVC's "b.c(3): warning C4996: x") is read as Vim reads it without
+" this file.
 "
 " gfortran prints a location alone ("w.f90(7): 6:" once converted), the
 " quoted source, then the line that tells its kind: "Warning:", "Error:"
@@ -56,16 +58,20 @@ let s:formats += ['%-G %*[ 0-9+]|%.%#', '%-G %.%#(%*[0-9]):%.%#', '%-G%*[^ :]: *
 " A message that begins with the kind Vim names itself is read without it,
 " as Vim's gcc file reads "error: x": :clist shows "warning: x", not
 " "warning: warning: x". The other markers stay in the message (\@= only
-" looks ahead), which is typed by the format.
-let s:kinds = [['e', 'error:'], ['E', 'fatal error:'], ['w', 'warning:'], ['W', '%.%#warning:']]
-let s:kinds += [['n', 'note:'], ['N', 'remark:'], ['N', 'optimized:'], ['N', 'missed:']]
-let s:kinds += [['I', 'required from '], ['I', 'required by ']]
-let s:kinds += [['I', 'recursively required '], ['I', '[ skipping '], ['E', '']]
+" looks ahead), which is typed by the format. The first format that matches
+" a line reads it: the first word's kinds, in any letter case (c), come
+" first, then "warning:" anywhere, then the notes as written (C).
+let s:kinds = [['e', 'error:', 'c'], ['E', 'fatal error:', 'c'], ['W', 'warning\,', 'c']]
+let s:kinds += [['W', '(style)', 'c'], ['W', 'warning%[ %\t]%\d%\+:', 'c'], ['N', 'info:', 'c']]
+let s:kinds += [['w', 'warning:', 'c'], ['W', '%.%#warning:', 'c']]
+let s:kinds += [['n', 'note:', 'C'], ['N', 'remark:', 'C'], ['N', 'optimized:', 'C'], ['N', 'missed:', 'C']]
+let s:kinds += [['I', 'required from ', 'C'], ['I', 'required by ', 'C']]
+let s:kinds += [['I', 'recursively required ', 'C'], ['I', '[ skipping ', 'C'], ['I', "installing '", 'C']]
+let s:kinds += [['I', '%.%# is expanded from...%$', 'C'], ['I', 'the top level%$', 'C'], ['E', '', 'C']]
 " The line splits at its first "(LINE): " (\@> keeps it there, whatever
-" the message names); the markers are lowercase (\C), but "warning:" is in
-" any letter case (\c). %v: GCC counts a tab to the next multiple of 8.
-for [s:type, s:marker] in s:kinds
-  let s:case = s:marker =~# 'warning:' ? '%\c' : '%\C'
+" the message names). %v: GCC counts a tab to the next multiple of 8.
+for [s:type, s:marker, s:letters] in s:kinds
+  let s:case = '%\' . s:letters
   if s:type =~# '\l'
     let s:kind = '%\%%(' . s:marker . '%\)%\@=%t' . s:marker[1:] . s:colour . '%\s%#'
   else
@@ -91,4 +97,4 @@ if &makeprg ==# 'make'
 endif
 
 let &cpo = s:cpo_save
-unlet s:cpo_save s:formats s:colour s:places s:kinds s:type s:marker s:at s:case s:kind s:place s:format
+unlet s:cpo_save s:formats s:colour s:places s:kinds s:type s:marker s:letters s:at s:case s:kind s:place s:format

@@ -16,13 +16,25 @@ namespace parendiag::model {
 
 // The model's own lists. tests/markers_test.cpp compares them with the
 // program's, marker by marker.
+// In any letter case, first in the message.
 inline const std::vector<std::string> error_markers{"error:", "fatal error:"};
+inline const std::vector<std::string> warning_word_markers{"warning,", "(style)"};
+inline const std::string numbered_warning_marker = "warning"; // then a blank, digits, ":"
+inline const std::vector<std::string> note_word_markers{"info:"};
+// As written: first in the message, last in it, or the whole of it.
 inline const std::vector<std::string> note_markers{
-    "note:",       "required from ", "required by ", "recursively required ",
-    "[ skipping ", "remark:",        "optimized:",   "missed:"};
+    "note:",   "required from ", "required by ", "recursively required ", "[ skipping ",
+    "remark:", "optimized:",     "missed:",      "installing '"};
+inline const std::vector<std::string> note_endings{" is expanded from..."};
+inline const std::vector<std::string> note_messages{"the top level"};
+// In any letter case.
 inline const std::vector<std::string> tool_error_markers{"error:", "fatal error:", "*** "};
-inline const std::vector<std::string> tool_error_line_markers{
-    "FAILED: ", "CMake Error ", "CMake Error:", "The following tests FAILED:", "Errors while running CTest"};
+inline const std::vector<std::string> tool_error_line_markers{"FAILED: ",
+                                                              "CMake Error ",
+                                                              "CMake Error:",
+                                                              "The following tests FAILED:",
+                                                              "Errors while running CTest",
+                                                              "Fatal error: "};
 inline const std::vector<std::string> test_summary_markers{"Fail:", "Unexpected Pass:", "Timeout:"};
 inline const std::vector<std::string> error_kind_markers{"Error:", "Fatal Error:"};
 inline const std::vector<std::string> warning_kind_markers{"Warning:"};
@@ -38,6 +50,11 @@ inline constexpr std::size_t judged_length = 4096;
 struct line {
     std::string text;
     verdict kind = verdict::none;
+    // A diagnostic's file and number, "a.c:12"; empty for any other line.
+    std::string at{};
+    // False for a diagnostic whose words name no kind: its kind is then an
+    // error, unless the warning just before it stood at the same place.
+    bool named = true;
 };
 
 namespace detail {
@@ -121,18 +138,56 @@ inline std::string lower_case(std::string_view text)
     return lower;
 }
 
-inline verdict kind_of(std::string_view message)
+// "warning", a blank, digits and a colon.
+inline bool is_numbered_warning(std::string_view lower)
+{
+    if (!lower.starts_with(numbered_warning_marker))
+        return false;
+    const auto rest = lower.substr(numbered_warning_marker.size());
+    if (rest.empty() || !is_blank(rest[0]))
+        return false;
+    const auto digits = std::min(rest.find_first_not_of("0123456789", 1), rest.size());
+    return digits > 1 && rest.substr(digits).starts_with(':');
+}
+
+// autoconf's stack of macros: "AC_X is expanded from...", "the top level".
+inline bool is_macro_stack(std::string_view start)
+{
+    if (start.ends_with('\n'))
+        start.remove_suffix(start.ends_with("\r\n") ? 2 : 1);
+    for (const auto& ending : note_endings) {
+        if (start.ends_with(ending))
+            return true;
+    }
+    for (const auto& message : note_messages) {
+        if (start == message)
+            return true;
+    }
+    return false;
+}
+
+struct kind_told {
+    verdict kind;
+    bool named = true;
+};
+
+inline kind_told kind_of(std::string_view message)
 {
     const auto start = message_start(message);
+    const auto lower = lower_case(start);
     if (is_empty(start))
-        return verdict::location;
-    if (begins_with_one_of(start, error_markers))
-        return verdict::error;
+        return {verdict::location};
+    if (begins_with_one_of(lower, error_markers))
+        return {verdict::error};
+    if (begins_with_one_of(lower, warning_word_markers) || is_numbered_warning(lower))
+        return {verdict::warning};
+    if (begins_with_one_of(lower, note_word_markers))
+        return {verdict::note};
     if (lower_case(message).find(warning_marker) != npos)
-        return verdict::warning;
-    if (begins_with_one_of(start, note_markers))
-        return verdict::note;
-    return verdict::error;
+        return {verdict::warning};
+    if (begins_with_one_of(start, note_markers) || is_macro_stack(start))
+        return {verdict::note};
+    return {verdict::error, false};
 }
 
 // What a piece of text without colour reads as: its verdict, and if it is
@@ -141,6 +196,8 @@ struct reading {
     verdict kind = verdict::none;
     std::string beginning{};
     std::size_t message = npos; // npos: not rewritten
+    std::string at{};           // a diagnostic's file and number
+    bool named = true;
 };
 
 // An echoed command: an option, a blank and then "-" and a letter, or "--".
@@ -216,8 +273,10 @@ inline std::optional<std::string> made_from(std::string_view piece)
 
 inline reading read(std::string_view piece)
 {
-    if (const auto original = made_from(piece))
-        return {read_as_written(*original).kind, {}, npos};
+    if (const auto original = made_from(piece)) {
+        const auto made = read_as_written(*original);
+        return {made.kind, {}, npos, made.at, made.named};
+    }
     return read_as_written(piece);
 }
 
@@ -249,13 +308,16 @@ inline reading read_as_written(std::string_view piece)
     while (number.ends_with(' '))
         number.remove_suffix(1);
 
-    if (!number.empty() && all_digits(number) && file.find(include_marker) == npos)
-        return {kind_of(message), std::string(file) + "(" + std::string(number) + "): ", message_at};
+    if (!number.empty() && all_digits(number) && file.find(include_marker) == npos) {
+        const auto told = kind_of(message);
+        return {told.kind, std::string(file) + "(" + std::string(number) + "): ", message_at,
+                std::string(file) + ":" + std::string(number), told.named};
+    }
     // A program's own error line: a name without blanks, spaces, then the
-    // marker.
+    // marker in any letter case.
     const auto after_spaces = after_leading(after_file, ' ');
     const bool named = file.find_first_of(" \t") == npos && after_spaces.size() < after_file.size() &&
-                       begins_with_one_of(after_spaces, tool_error_markers);
+                       begins_with_one_of(lower_case(after_spaces), tool_error_markers);
     return named ? reading{verdict::error, {}, npos} : nothing;
 }
 
@@ -323,7 +385,7 @@ inline line convert(std::string_view piece)
     const auto [text, where] = text_of(piece);
     const auto read_as = read(text);
     if (read_as.message == npos)
-        return {std::string(piece), read_as.kind};
+        return {std::string(piece), read_as.kind, read_as.at, read_as.named};
     const auto message_in_piece = read_as.message < text.size() ? where[read_as.message] : piece.size();
     std::string escapes;
     for (std::size_t at = 0; at < message_in_piece;) {
@@ -331,7 +393,8 @@ inline line convert(std::string_view piece)
         escapes += piece.substr(at, length);
         at += std::max<std::size_t>(length, 1);
     }
-    return {read_as.beginning + escapes + std::string(piece.substr(message_in_piece)), read_as.kind};
+    return {read_as.beginning + escapes + std::string(piece.substr(message_in_piece)), read_as.kind,
+            read_as.at, read_as.named};
 }
 
 struct stream {
@@ -359,13 +422,32 @@ struct locations {
     bool failed() const { return error || waiting; }
 };
 
+// A diagnostic that names no kind goes on with the warning of the last
+// line with a verdict, if that stood at the same place.
+struct continuations {
+    std::optional<std::string> warning_at;
+
+    verdict take(const line& read)
+    {
+        auto kind = read.kind;
+        if (!read.named)
+            kind = warning_at == read.at ? verdict::warning : verdict::error;
+        if (kind == verdict::warning)
+            warning_at = read.at;
+        else if (kind != verdict::none)
+            warning_at.reset();
+        return kind;
+    }
+};
+
 // A physical line: its first piece converted, the rest as it is, and the
 // verdict of its judged start.
 inline line convert_physical(std::string_view line)
 {
     const auto first = line.substr(0, piece_length);
-    return {convert(first).text + std::string(line.substr(first.size())),
-            convert(line.substr(0, judged_length)).kind};
+    auto judged = convert(line.substr(0, judged_length));
+    judged.text = convert(first).text + std::string(line.substr(first.size()));
+    return judged;
 }
 
 // A whole input, line by line.
@@ -373,10 +455,11 @@ inline stream convert_stream(std::string_view input)
 {
     stream result;
     locations verdicts;
+    continuations warnings;
     while (!input.empty()) {
         const auto converted = convert_physical(detail::take_line(input));
         result.output += converted.text;
-        verdicts.take(converted.kind);
+        verdicts.take(warnings.take(converted));
     }
     result.error = verdicts.failed();
     return result;
@@ -385,7 +468,9 @@ inline stream convert_stream(std::string_view input)
 // Whether the output of a stream comes out of a second filter the same,
 // with the same status: when every line of the input is shorter than a
 // piece, and no rewritten line has a letter right after "): ", where
-// another tool's own form has one ("a.c(3): warning C4996: x").
+// another tool's own form has one ("a.c(3): warning C4996: x"), or begins
+// as a quoted source line, which only the colons that a rewrite takes off
+// can have hidden ("::    7 | x:1:").
 inline bool filters_again_the_same(std::string_view input, std::string_view output)
 {
     using namespace detail;
@@ -397,6 +482,8 @@ inline bool filters_again_the_same(std::string_view input, std::string_view outp
         if (read == written)
             continue;
         const auto text = text_of(written).text;
+        if (is_quoted_source(text))
+            return false;
         const auto closing = text.find("): ");
         if (closing != npos && closing + 3 < text.size() &&
             std::isalpha(static_cast<unsigned char>(text[closing + 3])) != 0)

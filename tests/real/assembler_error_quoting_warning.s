@@ -1,0 +1,1 @@
+.error "Warning: this target is not supported"

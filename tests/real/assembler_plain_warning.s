@@ -1,0 +1,1 @@
+.warning "made an error by --fatal-warnings"

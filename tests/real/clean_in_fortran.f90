@@ -1,0 +1,2 @@
+program clean
+end program clean

@@ -1,0 +1,4 @@
+procedure Style_Checks is
+BEGIN
+  null;
+end Style_Checks;
