@@ -3,8 +3,10 @@
 # the Makefile, the CMake launcher for compile and link under make and
 # Ninja, the custom command, each one's line for Clang 16 and older,
 # Meson (and its pipefail), ccache (after the launcher, and running it as
-# its prefix), distcc (with a distccd of the test's own), and Fortran with
-# make, CMake and Meson.
+# its prefix), distcc (with a distccd of the test's own), Fortran with
+# make, CMake and Meson, and the compilers' names that stand for the
+# launcher, with make's built-in rules and with Ada's gnatmake and
+# gprbuild.
 # Each snippet is checked to stand in its file under examples/, the files
 # are what runs, and each project there builds as it is.
 # Usage: examples.sh PROGRAM LAUNCHER
@@ -461,6 +463,52 @@ EOF
     fi
 else
     note_skipped fortran "gfortran not found" "apt-get install gfortran"
+fi
+
+# The README's folder of links under the compilers' names, in a home of
+# the test's own: make's built-in rules, which run cc by that name, go
+# through the filter, with make's status; and Ada's two tools, given the
+# link by its path, on a program of two units, clean and with an error.
+home=$work/home
+mkdir -p "$home" "$work/names"
+names_recipe=$(readme_block "command: compiler names")
+cp "$real"/{warnings_in_c.c,syntax_error_in_c.c} "$work/names"
+# names_case NAME WANT_STATUS CONVERTED DIR COMMAND: the shell COMMAND in
+# DIR, after the README's recipe; CONVERTED as for make_case.
+names_case() {
+    local name=$1 want=$2 converted=$3 status=0
+    (cd "$4" && HOME=$home bash -e -c "$names_recipe"$'\n'"$5") >"$work/out" 2>&1 || status=$?
+    if [[ $status != "$want" ]]; then
+        fail "$name" "status $status, expected $want"
+        show_output
+    elif grep -qE '^[^ ]*[^:]:[0-9]+:' "$work/out"; then
+        fail "$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif ! grep -qE "$converted" "$work/out"; then
+        fail "$name" "no line like $converted: the step did not go through the filter"
+        show_output
+    else
+        pass "$name (status $status)"
+    fi
+}
+names_case compiler_names.builtin_rule_warnings_build 0 '^warnings_in_c\.c\([0-9]+\): [0-9]+: warning:' \
+    "$work/names" 'make --no-print-directory CFLAGS=-Wall warnings_in_c.o'
+names_case compiler_names.builtin_rule_error_stops 2 '^syntax_error_in_c\.c\([0-9]+\): [0-9]+: error:' \
+    "$work/names" 'make --no-print-directory syntax_error_in_c.o'
+if command -v gnatmake >/dev/null && command -v gprbuild >/dev/null; then
+    for tool in gnatmake gprbuild; do
+        ada_command=$(readme_block "command: ada, $tool")
+        dir=$work/ada.$tool
+        cp -r "$real/ada" "$dir"
+        names_case "ada.$tool.warning_builds" 0 '^greet\.adb\(8\): 19: warning: value not in range' "$dir" \
+            "$ada_command && ./main"
+        grep -qx hello "$work/out" || fail "ada.$tool.warning_builds" "the program did not run"
+        rm -f "$dir"/*.o "$dir"/*.ali
+        sed -i 's/Put_Line ("hello");/Put_Line ("hello")/' "$dir/greet.adb"
+        names_case "ada.$tool.error_stops" 4 '^greet\.adb\(13\): 37: error: missing ";"' "$dir" "$ada_command"
+    done
+else
+    note_skipped ada "gnatmake or gprbuild not found" "apt-get install gnat gprbuild"
 fi
 
 # The README's last line for Clang 16 and older, in place of the command's
