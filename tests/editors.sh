@@ -641,13 +641,13 @@ if ((${#colour_logs[@]})); then
         # counts LOG: its errors, warnings and infos, as "E, W, I".
         counts() { awk -F '\t' -v name="$1" '$1 == name { print $2 ", " $3 ", " $4 }' "$colour/counts"; }
         for name in "${colour_logs[@]}"; do
-            kinds=$(awk -F '\t' -v name="$name" 'index($1, name ":") == 1 { n[$5]++ }
+            counted=$(awk -F '\t' -v name="$name" 'index($1, name ":") == 1 { n[$5]++ }
                 END { print n["error"] + 0 ", " n["warning"] + 0 ", " n["info"] + 0 }' "$want")
             with=$(counts "$name") plain=$(counts "$name.plain")
-            if [[ $with == "$kinds" && $plain == "$kinds" ]]; then
-                pass "colour.emacs_counts.$name (errors, warnings, infos: $kinds)"
+            if [[ $with == "$counted" && $plain == "$counted" ]]; then
+                pass "colour.emacs_counts.$name (errors, warnings, infos: $counted)"
             else
-                fail "colour.emacs_counts.$name" "with colour $with, without $plain, not $kinds"
+                fail "colour.emacs_counts.$name" "with colour $with, without $plain, not $counted"
             fi
         done
     fi
