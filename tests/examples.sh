@@ -2,9 +2,11 @@
 # The README's snippets, run as a user would run them: its example output,
 # the Makefile, the CMake launcher for compile and link under make and
 # Ninja, the custom command, each one's line for Clang 16 and older,
-# Meson, ccache and distcc (with a distccd of the test's own), and the
-# compilers' names that stand for the launcher, with make's built-in rules
-# and with Ada's gnatmake and gprbuild.
+# Meson (and its pipefail), ccache (after the launcher, and running it as
+# its prefix), distcc (with a distccd of the test's own), Fortran with
+# make, CMake and Meson, and the compilers' names that stand for the
+# launcher, with make's built-in rules and with Ada's gnatmake and
+# gprbuild.
 # Each snippet is checked to stand in its file under examples/, the files
 # are what runs, and each project there builds as it is.
 # Usage: examples.sh PROGRAM LAUNCHER
@@ -267,6 +269,21 @@ if command -v meson >/dev/null && command -v ninja >/dev/null; then
             pass "meson.colour.clicolor_force_$force (colour: $coloured)"
         fi
     done
+    # With the recipe's pipefail a failure of meson's own that the filter
+    # cannot see (no build folder) reaches the shell; without it, it would
+    # not.
+    for pipefail in with without; do
+        lines=$(grep 'meson test' <<<"${meson_commands// -C build / -C nosuch }")
+        [[ $pipefail == with ]] && lines=$(grep -x 'set -o pipefail' <<<"$meson_commands")$'\n'$lines
+        status=0
+        (cd "$work/meson.passes" && bash -c "$lines") >"$work/out" 2>&1 || status=$?
+        if [[ $pipefail == with && $status == 0 || $pipefail == without && $status != 0 ]]; then
+            fail "meson.test_without_a_build_folder.$pipefail" "status $status, $pipefail pipefail"
+            show_output
+        else
+            pass "meson.test_without_a_build_folder.$pipefail (status $status)"
+        fi
+    done
 else
     note_skipped meson "meson or ninja not found" "apt-get install meson ninja-build"
 fi
@@ -322,6 +339,24 @@ if command -v ccache >/dev/null; then
     make_line=$(readme_block "command: ccache, make")
     cached make yes '^warnings_in_c\.c\([0-9]+\):  warning:' "$make_dir" \
         "rm -f ./*.o && $make_line --no-print-directory CFLAGS=-Wall warnings_in_c.o warnings_with_notes.o"
+    # ccache running the launcher as its prefix, for a make and a CMake
+    # build that run ccache alone: the second build's warnings come from the
+    # cache, converted. The cache is one of its own, as the README says: the
+    # one above holds the same compiles' lines unconverted.
+    export CCACHE_DIR=$work/ccache.prefix
+    prefix_line=$(readme_block "command: ccache, prefix")
+    cached prefix.make yes '^warnings_in_c\.c\([0-9]+\):  warning:' "$make_dir" \
+        "$prefix_line; rm -f ./*.o && make --no-print-directory CC='ccache gcc' CXX='ccache g++' CFLAGS=-Wall \
+            warnings_in_c.o warnings_with_notes.o"
+    dir=$work/ccache.prefix.cmake
+    mkdir -p "$dir"
+    cp "$root/examples"/{CMakeLists.txt,greet.c,greet.h} "$real/syntax_error.cpp" "$dir"
+    cp "$real/warnings_with_notes.cpp" "$dir/demo.cpp"
+    (cd "$dir" && cmake -B build -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_FLAGS="-Wall -Wshadow -fno-show-column") >"$work/out" 2>&1 ||
+        { fail ccache.prefix.cmake "configure failed"; show_output; }
+    cached prefix.cmake yes '/demo\.cpp\([0-9]+\):  warning:' "$dir" \
+        "$prefix_line; cmake --build build --target clean && cmake --build build --target demo"
     unset CCACHE_DIR
 else
     note_skipped ccache "ccache not found" "apt-get install ccache"
@@ -362,6 +397,72 @@ if command -v distcc >/dev/null && command -v distccd >/dev/null; then
     trap 'rm -rf "$work"' EXIT
 else
     note_skipped distcc "distcc or distccd not found" "apt-get install distcc"
+fi
+
+# Fortran with the README's recipes: make, CMake (under make and Ninja) and
+# Meson, each on a program that warns, which builds, and on one with an
+# error, which stops the build; each compile through the launcher.
+# fortran_case NAME WANT_STATUS SOURCE DIR COMMAND: the shell COMMAND in
+# DIR, which holds SOURCE.f90 of real/ as prog.f90.
+fortran_case() {
+    local name=fortran.$1 want=$2 status=0
+    cp "$real/$3.f90" "$4/prog.f90"
+    (cd "$4" && bash -c "$5") >"$work/out" 2>&1 || status=$?
+    if status_differs "$want" "$status"; then
+        fail "$name" "status $status"
+        show_output
+    elif grep -qE '^(\.\./)?[^ :(]*prog\.f90:[0-9]+:' "$work/out"; then
+        fail "$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif ! grep -qE '^[^ ]*prog\.f90\([0-9]+\): ' "$work/out"; then
+        fail "$name" "no converted diagnostic: the step did not go through the filter"
+        show_output
+    else
+        pass "$name (status $status)"
+    fi
+}
+if command -v gfortran >/dev/null; then
+    fortran=$work/fortran
+    mkdir -p "$fortran/make" "$fortran/cmake" "$fortran/meson"
+    cat >"$fortran/make/Makefile" <<'EOF'
+prog: prog.o
+	$(FC) $^ -o $@
+%.o: %.f90
+	$(FC) -Wall -c $< -o $@
+EOF
+    make_line=$(readme_block "command: fortran, make")
+    for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 2"; do
+        read -r name source want <<<"$row"
+        fortran_case "make.$name" "$want" "$source" "$fortran/make" "rm -f prog.o prog && $make_line"
+    done
+    printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fortran LANGUAGES Fortran)' \
+        'add_executable(prog prog.f90)' 'target_compile_options(prog PRIVATE -Wall)' >"$fortran/cmake/CMakeLists.txt"
+    cmake_line=$(readme_block "command: fortran, cmake")
+    generators=(make)
+    command -v ninja >/dev/null && generators+=(ninja)
+    for generator in "${generators[@]}"; do
+        options=()
+        [[ $generator == ninja ]] && options=(-G Ninja)
+        for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 1"; do
+            read -r name source want <<<"$row"
+            fortran_case "cmake.$generator.$name" "$want" "$source" "$fortran/cmake" \
+                "rm -rf build && cmake -B build ${options[*]} $cmake_line && cmake --build build"
+        done
+    done
+    if command -v meson >/dev/null && command -v ninja >/dev/null; then
+        printf '%s\n' "project('fortran', 'fortran')" "executable('prog', 'prog.f90', fortran_args: '-Wall')" \
+            >"$fortran/meson/meson.build"
+        meson_line=$(readme_block "command: fortran, meson")
+        for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 1"; do
+            read -r name source want <<<"$row"
+            fortran_case "meson.$name" "$want" "$source" "$fortran/meson" \
+                "rm -rf build && $meson_line && meson compile -C build"
+        done
+    else
+        note_skipped fortran.meson "meson or ninja not found" "apt-get install meson ninja-build"
+    fi
+else
+    note_skipped fortran "gfortran not found" "apt-get install gfortran"
 fi
 
 # The README's folder of links under the compilers' names, in a home of
