@@ -119,6 +119,19 @@ int print(const char* text)
     return status_failure;
 }
 
+// Started under another name, the launcher runs the program of that name
+// in its place, with every word as that program's own.
+int launch_in_place(parendiag::platform::word* argv, const parendiag::platform::stood_for& stood_for)
+{
+    if (stood_for.program == nullptr) {
+        report(stood_for.name, "no other program of this name on PATH");
+        return status_not_found;
+    }
+    // Its full path, as a driver such as gcc finds its own parts from it.
+    argv[0] = stood_for.program;
+    return launch(argv);
+}
+
 } // namespace
 
 // On Windows the words come as wide characters, so that the command gets
@@ -129,6 +142,9 @@ extern "C" int wmain(int argc, wchar_t** argv)
 int main(int argc, char** argv)
 #endif
 {
+    const auto stood_for = parendiag::platform::program_stood_for(argc > 0 ? argv[0] : nullptr);
+    if (stood_for.another_name)
+        return launch_in_place(argv, stood_for);
     // Only the first word can be the launcher's option: every later one is
     // the command's.
     if (argc > 1 && is(argv[1], "--help"))

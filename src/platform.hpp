@@ -35,10 +35,13 @@ bool set_binary_mode(int fd) noexcept;
 // been read to its end.
 bool is_same_unread_file(int input_fd, int output_fd) noexcept;
 
-// Reads the standard error of a command that the launcher started: as
+// Reads the standard error of the command that the launcher started: as
 // read() does, but on Windows in binary mode with each CR LF pair given as
 // LF, so that a Ctrl-Z byte is an ordinary byte and does not end the
-// input while the command goes on writing.
+// input while the command goes on writing. The input ends when the
+// command has ended and what the pipe held then has been read: processes
+// that the command left behind holding the pipe are not waited for. From
+// then on the signals of start_command have their earlier effects again.
 long read_command_output(int fd, char* into, std::size_t size) noexcept;
 
 // The words of a command line as the program's main gets them: on Windows
@@ -63,16 +66,18 @@ struct start_result {
 };
 
 // Starts `words[0]`, found on PATH as a shell finds it, with `words` as its
-// arguments; `words` ends with a null pointer. A file that the system does
-// not take for a program is run by /bin/sh, as execvp runs it; on Windows
+// arguments; `words` ends with a null pointer. A file that the system
+// refuses as no program is run by /bin/sh, as execvp runs it; on Windows
 // a name without an extension is looked for as cmd looks for it (PATHEXT),
-// and a batch file is run by cmd with each argument made literal, or
-// refused when cmd would change it.
+// a batch file is run by cmd with each argument as cmd and the C runtime
+// both read it, or refused when cmd would change it, and the command
+// runs in a job that ends it when the launcher ends.
 //
-// From the start until wait_command, the signals of a terminal, a hang-up
-// and a stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C and
-// Ctrl-Break) are the command's: the launcher goes on reading its
-// standard error to the end.
+// Until the command has ended, the signals of a terminal, a hang-up and a
+// stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C and
+// Ctrl-Break) are the command's: the launcher passes on each that did not
+// reach the command as well, and goes on reading its standard error.
+// Only one command runs at a time.
 start_result start_command(const word* words) noexcept;
 
 struct command_status {
@@ -85,6 +90,23 @@ struct command_status {
 // Waits for the command to end, and gives the signals back their earlier
 // actions.
 command_status wait_command(const command& started) noexcept;
+
+// The program that the launcher stands for when it was started under
+// another name than its own (a link or a copy named gcc): the first of
+// that name on PATH that is not the launcher itself, by its file, however
+// PATH names the folder. The folders where that name is the launcher are
+// left out of PATH for the program and what it starts, so that a wrapper
+// that runs the first program of its name on PATH (ccache's links) does
+// not start the launcher again, and the launcher that wrapper, without end.
+struct stood_for {
+    bool another_name = false; // started under another name than parendiag-launch
+    word name = nullptr;       // that name, for the reports
+    word program = nullptr;    // the program of that name, nullptr when PATH has none
+};
+
+// `first_word` is main's first word (on Windows the launcher's own file
+// tells its name).
+stood_for program_stood_for(word first_word) noexcept;
 
 // Ends the launcher by `signal`, with its default action, so that its
 // parent sees what it would have seen of the command alone; returns only

@@ -1,14 +1,17 @@
 #include "platform.hpp"
 
 #include "invariant.hpp"
+#include "windows_command_line.hpp"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -86,26 +89,6 @@ std::size_t without_carriage_returns(char* text, std::size_t size)
 
 } // namespace
 
-// Text mode would drop the carriage returns, but would also take a Ctrl-Z
-// for the end and stop reading while the command writes on.
-long read_command_output(int fd, char* into, std::size_t size) noexcept
-{
-    if (size < 2)
-        return _read(fd, into, static_cast<unsigned>(size));
-    // One byte of the room is kept for a look past a carriage return that
-    // ends the read, as text mode looks: a line feed may be the next byte.
-    // (A carriage return that a one-byte read gives, or a second one
-    // before that line feed, passes as it came.)
-    const int got = _read(fd, into, static_cast<unsigned>(size - 1));
-    if (got <= 0)
-        return got;
-    auto length = static_cast<std::size_t>(got);
-    check_invariant(length < size); // the byte kept for the look past
-    if (into[length - 1] == '\r' && _read(fd, into + length, 1) == 1)
-        ++length;
-    return static_cast<long>(without_carriage_returns(into, length));
-}
-
 namespace {
 
 // The few failures of starting a process that a user can act on, as the
@@ -132,114 +115,11 @@ int errno_of(DWORD error)
     }
 }
 
-// CreateProcessW takes a command line of at most 32,767 characters, its
-// terminator included; a path is no longer either.
-constexpr std::size_t max_command_line = 32767;
-constexpr std::size_t max_path = 32767;
-// cmd runs a command line of at most 8,191 characters.
-constexpr std::size_t max_cmd_line = 8191;
-
-// Text of wide characters in place, of at most `capacity - 1` and the
-// terminator: far too much for the stack of a program this small to take
-// at once, so each is static.
-template <std::size_t capacity>
-class wide_text {
-public:
-    // False from the first character that did not fit.
-    bool fits() const { return fits_; }
-    std::size_t size() const { return used_; }
-
-    void put(wchar_t c, std::size_t count = 1)
-    {
-        for (; count != 0; --count) {
-            if (used_ + 1 >= text_.size()) {
-                fits_ = false;
-                return;
-            }
-            text_[used_++] = c;
-        }
-    }
-
-    void put(const wchar_t* text, std::size_t length)
-    {
-        for (std::size_t i = 0; i < length; ++i)
-            put(text[i]);
-    }
-
-    void put(const wchar_t* text) { put(text, std::wcslen(text)); }
-
-    void clear()
-    {
-        used_ = 0;
-        fits_ = true;
-    }
-
-    // The text, ended; CreateProcessW may write to it.
-    wchar_t* text()
-    {
-        // put() leaves the last place for the terminator.
-        check_invariant(used_ < text_.size());
-        text_[used_] = L'\0';
-        return text_.data();
-    }
-
-private:
-    std::array<wchar_t, capacity> text_{};
-    std::size_t used_ = 0;
-    bool fits_ = true;
-};
-
-using command_line = wide_text<max_command_line>;
-using path = wide_text<max_path>;
-
-// Adds a word quoted so that the C runtime splits it back into the same
-// word: in quotes only when it holds a blank or is empty, as the quotes
-// count against the line's length.
-void add_program_word(command_line& line, const wchar_t* word)
-{
-    const bool quoted = *word == L'\0' || std::wcspbrk(word, L" \t") != nullptr;
-    if (quoted)
-        line.put(L'"');
-    for (;;) {
-        std::size_t backslashes = 0;
-        while (*word == L'\\') {
-            ++backslashes;
-            ++word;
-        }
-        // Backslashes are literal but before a quote, which they would
-        // escape: there each is doubled, and a quote of the word escaped too.
-        if (*word == L'\0') {
-            line.put(L'\\', quoted ? 2 * backslashes : backslashes);
-            break;
-        }
-        line.put(L'\\', *word == L'"' ? 2 * backslashes + 1 : backslashes);
-        line.put(*word++);
-    }
-    if (quoted)
-        line.put(L'"');
-}
-
-// Adds a word for cmd to hand a batch file as %1 and the rest: in quotes,
-// where its special characters (& | < > ( ) ^ and the blanks, commas,
-// semicolons and equals signs that part a batch file's arguments) are
-// literal; with /v:off, ! too. Gives nullptr, or why no quoting passes the
-// word on unchanged: a quote ends the quotes, and a batch file's %~1 does
-// not undo its escape; a line break ends the command; and cmd expands
-// %NAME% even in quotes, with no escape there (real cmd takes %cd:~,%,
-// a substring of no length, after each %, but Wine's does not).
-const char* add_batch_word(command_line& line, const wchar_t* word)
-{
-    if (std::wcschr(word, L'"') != nullptr)
-        return "a quote in an argument of a batch file, which cmd cannot pass on unchanged";
-    if (std::wcschr(word, L'%') != nullptr)
-        return "a percent sign in an argument of a batch file, which cmd would expand";
-    if (std::wcspbrk(word, L"\r\n") != nullptr)
-        return "a line break in an argument of a batch file, which would end cmd's command";
-    line.put(L'"');
-    line.put(word);
-    line.put(L'"');
-    return nullptr;
-}
+using windows::add_batch_word;
+using windows::add_program_word;
+using windows::command_line;
+using windows::max_cmd_line;
+using windows::path;
 
 bool is_folder_path(const wchar_t* name)
 {
@@ -291,10 +171,46 @@ bool is_batch_file(const wchar_t* name)
            _wcsnicmp(extension, L".cmd", extension_length) == 0;
 }
 
+// What tells one file from another, however a path names it.
+struct file_id {
+    bool known = false;
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+};
+
+file_id id_of(const wchar_t* file)
+{
+    file_id id;
+    HANDLE opened = CreateFileW(file, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(opened, &information))
+        id = {true, information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+    CloseHandle(opened);
+    return id;
+}
+
+bool is_same_file(const file_id& one, const file_id& other)
+{
+    return one.known && other.known && one.volume == other.volume && one.index_high == other.index_high &&
+           one.index_low == other.index_low;
+}
+
+bool is_file(const wchar_t* name, const file_id* other_than)
+{
+    if (!is_file_path(name))
+        return false;
+    return other_than == nullptr || !other_than->known || !is_same_file(id_of(name), *other_than);
+}
+
 // Looks for `name` in `folder` (of `length` characters; none: as it is)
-// with each of `extensions`, a list parted by semicolons, in its order.
+// with each of `extensions`, a list parted by semicolons, in its order;
+// passes over the file `other_than` when it is given.
 bool find_in(const wchar_t* folder, std::size_t length, const wchar_t* name, const wchar_t* extensions,
-             path& found)
+             path& found, const file_id* other_than = nullptr)
 {
     for (const wchar_t* extension = extensions;;) {
         const wchar_t* end = std::wcschr(extension, L';');
@@ -306,7 +222,7 @@ bool find_in(const wchar_t* folder, std::size_t length, const wchar_t* name, con
             found.put(L'\\');
         found.put(name);
         found.put(extension, extension_length);
-        if (found.fits() && is_file_path(found.text()))
+        if (found.fits() && is_file(found.text(), other_than))
             return true;
         if (end == nullptr)
             return false;
@@ -314,15 +230,10 @@ bool find_in(const wchar_t* folder, std::size_t length, const wchar_t* name, con
     }
 }
 
-// Looks for `name` as cmd does: in the current folder, then in each folder
-// of PATH, with each extension (the name as it is for none); only where
-// the name says when it has a folder part.
-bool find_as_cmd_does(const wchar_t* name, const wchar_t* extensions, path& found)
+// Looks for `name` in each folder of PATH, with each extension.
+bool find_on_path(const wchar_t* name, const wchar_t* extensions, path& found,
+                  const file_id* other_than = nullptr)
 {
-    if (find_in(L"", 0, name, extensions, found))
-        return true;
-    if (has_folder(name))
-        return false;
     const wchar_t* folders = _wgetenv(L"PATH");
     if (folders == nullptr)
         return false;
@@ -335,12 +246,22 @@ bool find_as_cmd_does(const wchar_t* name, const wchar_t* extensions, path& foun
             ++start;
             length -= 2;
         }
-        if (length != 0 && find_in(start, length, name, extensions, found))
+        if (length != 0 && find_in(start, length, name, extensions, found, other_than))
             return true;
         if (end == nullptr)
             return false;
         folder = end + 1;
     }
+}
+
+// Looks for `name` as cmd does: in the current folder, then in each folder
+// of PATH, with each extension (the name as it is for none); only where
+// the name says when it has a folder part.
+bool find_as_cmd_does(const wchar_t* name, const wchar_t* extensions, path& found)
+{
+    if (find_in(L"", 0, name, extensions, found))
+        return true;
+    return !has_folder(name) && find_on_path(name, extensions, found);
 }
 
 // The extensions that cmd tries, in its order.
@@ -373,9 +294,9 @@ struct started_as {
     const char* reason = nullptr;
 };
 
-// A batch file, run as cmd /d /e:on /v:off /s /c ""FILE" "ARGUMENT"...":
-// no AutoRun commands, and with /s cmd takes the outer quotes off and runs
-// the rest as it is.
+// A batch file, run as cmd /d /e:on /v:off /s /c "FILE ARGUMENT...", each
+// word as add_batch_word writes it: no AutoRun commands, and with /s cmd
+// takes the outer quotes off and runs the rest as it is.
 started_as batch_command(const wchar_t* file, const word* words)
 {
     static command_line line;
@@ -459,6 +380,233 @@ BOOL WINAPI leave_to_the_command(DWORD event)
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
+// The command's pipe: a named one, whose read end can be waited on
+// together with the command's end (an anonymous pipe's cannot), and whose
+// write end alone is inherited. Gives 0 or why there is none.
+int make_pipe(HANDLE& read_end, HANDLE& write_end)
+{
+    constexpr DWORD pipe_size = 65536;
+    // One command a launcher: its process id and the time make the name
+    // its own, also beside a pipe that a process which reused the id left.
+    std::array<wchar_t, 80> name{};
+    std::swprintf(name.data(), name.size(), L"\\\\.\\pipe\\parendiag-launch-%lu-%llu", GetCurrentProcessId(),
+                  static_cast<unsigned long long>(GetTickCount64()));
+    read_end = CreateNamedPipeW(name.data(),
+                                PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                1, 0, pipe_size, 0, nullptr);
+    if (read_end == INVALID_HANDLE_VALUE)
+        return errno_of(GetLastError());
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    // With the rights of an anonymous pipe's write end.
+    write_end = CreateFileW(name.data(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, &inherited, OPEN_EXISTING,
+                            0, nullptr);
+    if (write_end == INVALID_HANDLE_VALUE) {
+        const int failure = errno_of(GetLastError());
+        CloseHandle(read_end);
+        return failure;
+    }
+    // The write end's open has connected it: this only says so.
+    if (!ConnectNamedPipe(read_end, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) {
+        const int failure = errno_of(GetLastError());
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return failure;
+    }
+    return 0;
+}
+
+// A job that ends the command and what it started when the launcher's
+// handle of it closes, as it does however the launcher ends; a command may
+// still start a process outside it, by asking to. nullptr where the
+// launcher may not make one.
+HANDLE make_job()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+// The running command, for the reads of its pipe and its end.
+struct running_command {
+    HANDLE process = nullptr;
+    HANDLE job = nullptr;
+    HANDLE read_done = nullptr; // the event of a read of the pipe
+    bool ended = false;         // the pipe is read for what it held then
+    DWORD left_in_pipe = 0;
+    bool handler_set = false;
+};
+running_command running;
+
+// Once the command has ended, a Ctrl-C ends the launcher as any program,
+// and what the command left behind outlives it as it would without the
+// launcher: the job's handle closes without ending them.
+void release_command()
+{
+    if (running.handler_set && SetConsoleCtrlHandler(leave_to_the_command, FALSE))
+        running.handler_set = false;
+    if (running.job != nullptr) {
+        // Where the limit cannot be taken back, what the command left ends
+        // with the handle, as it would had the launcher been ended.
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+        SetInformationJobObject(running.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        CloseHandle(running.job);
+        running.job = nullptr;
+    }
+}
+
+void note_end(HANDLE pipe)
+{
+    DWORD held = 0;
+    running.left_in_pipe = PeekNamedPipe(pipe, nullptr, 0, nullptr, &held, nullptr) ? held : 0;
+    running.ended = true;
+    release_command();
+}
+
+// One read of the pipe, as _read gives it: its count, 0 at the end, or -1
+// with errno set. A read that waits waits for the command's end too.
+long read_pipe(HANDLE pipe, char* into, std::size_t size)
+{
+    for (;;) {
+        if (!running.ended && WaitForSingleObject(running.process, 0) == WAIT_OBJECT_0)
+            note_end(pipe);
+        if (running.ended && running.left_in_pipe == 0)
+            return 0;
+        DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+        if (running.ended)
+            wanted = std::min(wanted, running.left_in_pipe);
+        OVERLAPPED overlapped{};
+        overlapped.hEvent = running.read_done;
+        DWORD got = 0;
+        BOOL done = ReadFile(pipe, into, wanted, &got, &overlapped);
+        DWORD waited = WAIT_OBJECT_0;
+        if (!done && GetLastError() == ERROR_IO_PENDING) {
+            const std::array<HANDLE, 2> events{running.read_done, running.process};
+            waited = WaitForMultipleObjects(2, events.data(), FALSE, INFINITE);
+            // The read may still have got something before it was cancelled.
+            if (waited != WAIT_OBJECT_0)
+                CancelIoEx(pipe, &overlapped);
+            done = GetOverlappedResult(pipe, &overlapped, &got, TRUE);
+        }
+        if (done) {
+            if (running.ended)
+                running.left_in_pipe -= got;
+            return static_cast<long>(got);
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE)
+            return 0; // every writer has closed it
+        // Cancelled as the command ended: what the pipe held then is next.
+        if (error != ERROR_OPERATION_ABORTED || waited != WAIT_OBJECT_0 + 1) {
+            errno = errno_of(error);
+            return -1;
+        }
+    }
+}
+
+} // namespace
+
+// Text mode would drop the carriage returns, but would also take a Ctrl-Z
+// for the end and stop reading while the command writes on.
+long read_command_output(int fd, char* into, std::size_t size) noexcept
+{
+    HANDLE pipe = handle_of(fd);
+    if (size < 2)
+        return read_pipe(pipe, into, size);
+    // One byte of the room is kept for a look past a carriage return that
+    // ends the read, as text mode looks: a line feed may be the next byte.
+    // (A carriage return that a one-byte read gives, or a second one
+    // before that line feed, passes as it came.)
+    const long got = read_pipe(pipe, into, size - 1);
+    if (got <= 0)
+        return got;
+    auto length = static_cast<std::size_t>(got);
+    check_invariant(length < size); // the byte kept for the look past
+    if (into[length - 1] == '\r' && read_pipe(pipe, into + length, 1) == 1)
+        ++length;
+    return static_cast<long>(without_carriage_returns(into, length));
+}
+
+namespace {
+
+// Creates the command's process in the job, if there is one, before it
+// runs; gives 0 or why it could not be started.
+int create_process(const started_as& command, HANDLE write_end, PROCESS_INFORMATION& process)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = write_end;
+    if (!CreateProcessW(command.program, command.line, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &process))
+        return errno_of(GetLastError());
+    // Without a job (before Windows 8, in a job of its own) the command
+    // runs as it did.
+    if (running.job != nullptr && !AssignProcessToJobObject(running.job, process.hProcess)) {
+        CloseHandle(running.job);
+        running.job = nullptr;
+    }
+    if (ResumeThread(process.hThread) == static_cast<DWORD>(-1)) {
+        const int failure = errno_of(GetLastError());
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return failure;
+    }
+    CloseHandle(process.hThread);
+    return 0;
+}
+
+// Starts the command with its standard error into a pipe of its own;
+// gives 0 or why it could not be started, with nothing left open.
+int start(const started_as& command, int& fd)
+{
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (const int failure = make_pipe(read_end, write_end))
+        return failure;
+    // Binary: read_command_output does text mode's work but for Ctrl-Z.
+    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(read_end), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        const int failure = errno != 0 ? errno : EMFILE;
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return failure;
+    }
+    running.read_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // In place before the command can get a Ctrl-C of its own.
+    running.handler_set = running.read_done != nullptr && SetConsoleCtrlHandler(leave_to_the_command, TRUE);
+    int failure = running.handler_set ? 0 : errno_of(GetLastError());
+    PROCESS_INFORMATION process{};
+    if (failure == 0) {
+        running.job = make_job();
+        failure = create_process(command, write_end, process);
+    }
+    CloseHandle(write_end);
+    if (failure != 0) {
+        release_command();
+        if (running.read_done != nullptr)
+            CloseHandle(running.read_done);
+        running.read_done = nullptr;
+        _close(fd);
+        return failure;
+    }
+    running.process = process.hProcess;
+    return 0;
+}
+
 } // namespace
 
 start_result start_command(const word* words) noexcept
@@ -470,45 +618,10 @@ start_result start_command(const word* words) noexcept
         result.reason = command.reason;
         return result;
     }
-
-    // Only the write end is inherited: the command's copy of the read end
-    // would keep the pipe open after the launcher has stopped reading.
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    if (!CreatePipe(&read_end, &write_end, &inherited, 0)) {
-        result.errno_value = errno_of(GetLastError());
-        return result;
-    }
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    // Binary: read_command_output does text mode's work but for Ctrl-Z.
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(read_end), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        result.errno_value = errno != 0 ? errno : EMFILE;
-        CloseHandle(read_end);
-        CloseHandle(write_end);
-        return result;
-    }
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = write_end;
-    PROCESS_INFORMATION process{};
-    const BOOL created = CreateProcessW(command.program, command.line, nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
-    const DWORD error = GetLastError();
-    CloseHandle(write_end);
-    if (!created) {
-        _close(fd);
-        result.errno_value = errno_of(error);
-        return result;
-    }
-    CloseHandle(process.hThread);
-    SetConsoleCtrlHandler(leave_to_the_command, TRUE);
-    result.started = {reinterpret_cast<std::intptr_t>(process.hProcess), fd};
+    int fd = -1;
+    result.errno_value = start(command, fd);
+    if (result.errno_value == 0)
+        result.started = {reinterpret_cast<std::intptr_t>(running.process), fd};
     return result;
 }
 
@@ -520,8 +633,10 @@ command_status wait_command(const command& started) noexcept
     DWORD code = 0;
     if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code))
         result.wait_errno = errno_of(GetLastError());
-    SetConsoleCtrlHandler(leave_to_the_command, FALSE);
+    release_command();
     CloseHandle(process);
+    CloseHandle(running.read_done);
+    running = {};
     // A crash's code (0xC0000005) comes out as the same 32 bits.
     result.status = static_cast<int>(code);
     return result;
@@ -529,5 +644,87 @@ command_status wait_command(const command& started) noexcept
 
 // Windows ends no process by a signal: the command's status says it all.
 void end_by_signal(int /*signal*/) noexcept {}
+
+namespace {
+
+// The name of the launcher's own file, without its folder and extension.
+bool own_name(path& own, std::array<wchar_t, MAX_PATH>& name)
+{
+    own.clear();
+    std::array<wchar_t, MAX_PATH> file{};
+    const DWORD length = GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+    if (length == 0 || length >= file.size())
+        return false;
+    own.put(file.data(), length);
+    const wchar_t* last = file.data();
+    for (const wchar_t* c = file.data(); *c != L'\0'; ++c) {
+        if (*c == L'\\' || *c == L'/' || *c == L':')
+            last = c + 1;
+    }
+    const wchar_t* dot = std::wcsrchr(last, L'.');
+    const auto name_length = dot != nullptr ? static_cast<std::size_t>(dot - last) : std::wcslen(last);
+    std::wmemcpy(name.data(), last, name_length);
+    name[name_length] = L'\0';
+    return true;
+}
+
+// Leaves out of PATH the folders where `name` is the launcher, for the
+// program that it stands for: a wrapper that runs the first program of its
+// name on PATH, as ccache's links do, then finds the program rather than
+// the launcher, which would start the wrapper again without end. Where
+// PATH cannot be set, it stays as it was.
+void leave_launcher_out_of_path(const wchar_t* name, const file_id& own)
+{
+    const wchar_t* const folders = _wgetenv(L"PATH");
+    if (folders == nullptr || !own.known)
+        return;
+    static path kept;
+    static path found;
+    kept.clear();
+    bool first = true;
+    for (const wchar_t* folder = folders;;) {
+        const wchar_t* const end = std::wcschr(folder, L';');
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - folder) : std::wcslen(folder);
+        // A folder of PATH may be in quotes.
+        const wchar_t* start = folder;
+        std::size_t inner = length;
+        if (inner >= 2 && start[0] == L'"' && start[inner - 1] == L'"') {
+            ++start;
+            inner -= 2;
+        }
+        if (inner == 0 || !find_in(start, inner, name, program_extensions(), found) ||
+            !is_same_file(id_of(found.text()), own)) {
+            if (!first)
+                kept.put(L';');
+            kept.put(folder, length);
+            first = false;
+        }
+        if (end == nullptr)
+            break;
+        folder = end + 1;
+    }
+    if (kept.fits())
+        SetEnvironmentVariableW(L"PATH", kept.text());
+}
+
+} // namespace
+
+stood_for program_stood_for(word /*first_word*/) noexcept
+{
+    static path own;
+    static std::array<wchar_t, MAX_PATH> name{};
+    static path found;
+    stood_for result;
+    if (!own_name(own, name) || _wcsicmp(name.data(), L"parendiag-launch") == 0)
+        return result;
+    result.another_name = true;
+    result.name = name.data();
+    const file_id own_id = id_of(own.text());
+    if (find_on_path(name.data(), program_extensions(), found, &own_id))
+        result.program = found.text();
+    leave_launcher_out_of_path(name.data(), own_id);
+    return result;
+}
 
 } // namespace parendiag::platform

@@ -1,7 +1,8 @@
 // A build step for the launcher's tests of signals: writes its pid to a
 // file once it catches SIGINT, SIGTERM, SIGHUP and SIGQUIT, then waits.
 // On the first signal it reports it on standard error, sleeps, writes its
-// last words, and exits with STATUS, or with "signal" ends by that signal.
+// last words with the count of signals that it caught, and exits with
+// STATUS, or with "signal" ends by that signal.
 // Usage: command_signal PID_FILE STATUS
 #include <csignal>
 #include <cstdio>
@@ -14,11 +15,13 @@
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t count = 0;
 
 void catch_first(int signal)
 {
     if (caught == 0)
         caught = signal;
+    count = count + 1;
 }
 
 // Long enough for a launcher that ended at the signal to have gone.
@@ -48,7 +51,9 @@ int main(int argc, char** argv)
     const int signal = caught;
     std::fprintf(stderr, "step.c:1: warning: signal %d\n", signal);
     sleep_a_while();
-    if (std::fprintf(stderr, "step.c:2: note: last words\n") < 0)
+    const int signals = count;
+    if (std::fprintf(stderr, "step.c:2: note: last words after %d signal%s\n", signals,
+                     signals == 1 ? "" : "s") < 0)
         return 126;
     if (std::strcmp(argv[2], "signal") == 0) {
         std::signal(signal, SIG_DFL);

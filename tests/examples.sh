@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The README's snippets, run as a user would run them: its example output,
 # the Makefile, the CMake launcher for compile and link under make and
-# Ninja, the custom command, each one's line for Clang 16 and older, and
-# Meson, ccache and distcc (with a distccd of the test's own).
+# Ninja, the custom command, each one's line for Clang 16 and older,
+# Meson (and its pipefail), ccache (after the launcher, and running it as
+# its prefix), distcc (with a distccd of the test's own), Fortran with
+# make, CMake and Meson, and the compilers' names that stand for the
+# launcher, with make's built-in rules and with Ada's gnatmake and
+# gprbuild.
 # Each snippet is checked to stand in its file under examples/, the files
 # are what runs, and each project there builds as it is.
 # Usage: examples.sh PROGRAM LAUNCHER
@@ -265,6 +269,21 @@ if command -v meson >/dev/null && command -v ninja >/dev/null; then
             pass "meson.colour.clicolor_force_$force (colour: $coloured)"
         fi
     done
+    # With the recipe's pipefail a failure of meson's own that the filter
+    # cannot see (no build folder) reaches the shell; without it, it would
+    # not.
+    for pipefail in with without; do
+        lines=$(grep 'meson test' <<<"${meson_commands// -C build / -C nosuch }")
+        [[ $pipefail == with ]] && lines=$(grep -x 'set -o pipefail' <<<"$meson_commands")$'\n'$lines
+        status=0
+        (cd "$work/meson.passes" && bash -c "$lines") >"$work/out" 2>&1 || status=$?
+        if [[ $pipefail == with && $status == 0 || $pipefail == without && $status != 0 ]]; then
+            fail "meson.test_without_a_build_folder.$pipefail" "status $status, $pipefail pipefail"
+            show_output
+        else
+            pass "meson.test_without_a_build_folder.$pipefail (status $status)"
+        fi
+    done
 else
     note_skipped meson "meson or ninja not found" "apt-get install meson ninja-build"
 fi
@@ -320,6 +339,24 @@ if command -v ccache >/dev/null; then
     make_line=$(readme_block "command: ccache, make")
     cached make yes '^warnings_in_c\.c\([0-9]+\):  warning:' "$make_dir" \
         "rm -f ./*.o && $make_line --no-print-directory CFLAGS=-Wall warnings_in_c.o warnings_with_notes.o"
+    # ccache running the launcher as its prefix, for a make and a CMake
+    # build that run ccache alone: the second build's warnings come from the
+    # cache, converted. The cache is one of its own, as the README says: the
+    # one above holds the same compiles' lines unconverted.
+    export CCACHE_DIR=$work/ccache.prefix
+    prefix_line=$(readme_block "command: ccache, prefix")
+    cached prefix.make yes '^warnings_in_c\.c\([0-9]+\):  warning:' "$make_dir" \
+        "$prefix_line; rm -f ./*.o && make --no-print-directory CC='ccache gcc' CXX='ccache g++' CFLAGS=-Wall \
+            warnings_in_c.o warnings_with_notes.o"
+    dir=$work/ccache.prefix.cmake
+    mkdir -p "$dir"
+    cp "$root/examples"/{CMakeLists.txt,greet.c,greet.h} "$real/syntax_error.cpp" "$dir"
+    cp "$real/warnings_with_notes.cpp" "$dir/demo.cpp"
+    (cd "$dir" && cmake -B build -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_FLAGS="-Wall -Wshadow -fno-show-column") >"$work/out" 2>&1 ||
+        { fail ccache.prefix.cmake "configure failed"; show_output; }
+    cached prefix.cmake yes '/demo\.cpp\([0-9]+\):  warning:' "$dir" \
+        "$prefix_line; cmake --build build --target clean && cmake --build build --target demo"
     unset CCACHE_DIR
 else
     note_skipped ccache "ccache not found" "apt-get install ccache"
@@ -360,6 +397,118 @@ if command -v distcc >/dev/null && command -v distccd >/dev/null; then
     trap 'rm -rf "$work"' EXIT
 else
     note_skipped distcc "distcc or distccd not found" "apt-get install distcc"
+fi
+
+# Fortran with the README's recipes: make, CMake (under make and Ninja) and
+# Meson, each on a program that warns, which builds, and on one with an
+# error, which stops the build; each compile through the launcher.
+# fortran_case NAME WANT_STATUS SOURCE DIR COMMAND: the shell COMMAND in
+# DIR, which holds SOURCE.f90 of real/ as prog.f90.
+fortran_case() {
+    local name=fortran.$1 want=$2 status=0
+    cp "$real/$3.f90" "$4/prog.f90"
+    (cd "$4" && bash -c "$5") >"$work/out" 2>&1 || status=$?
+    if status_differs "$want" "$status"; then
+        fail "$name" "status $status"
+        show_output
+    elif grep -qE '^(\.\./)?[^ :(]*prog\.f90:[0-9]+:' "$work/out"; then
+        fail "$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif ! grep -qE '^[^ ]*prog\.f90\([0-9]+\): ' "$work/out"; then
+        fail "$name" "no converted diagnostic: the step did not go through the filter"
+        show_output
+    else
+        pass "$name (status $status)"
+    fi
+}
+if command -v gfortran >/dev/null; then
+    fortran=$work/fortran
+    mkdir -p "$fortran/make" "$fortran/cmake" "$fortran/meson"
+    cat >"$fortran/make/Makefile" <<'EOF'
+prog: prog.o
+	$(FC) $^ -o $@
+%.o: %.f90
+	$(FC) -Wall -c $< -o $@
+EOF
+    make_line=$(readme_block "command: fortran, make")
+    for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 2"; do
+        read -r name source want <<<"$row"
+        fortran_case "make.$name" "$want" "$source" "$fortran/make" "rm -f prog.o prog && $make_line"
+    done
+    printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fortran LANGUAGES Fortran)' \
+        'add_executable(prog prog.f90)' 'target_compile_options(prog PRIVATE -Wall)' >"$fortran/cmake/CMakeLists.txt"
+    cmake_line=$(readme_block "command: fortran, cmake")
+    generators=(make)
+    command -v ninja >/dev/null && generators+=(ninja)
+    for generator in "${generators[@]}"; do
+        options=()
+        [[ $generator == ninja ]] && options=(-G Ninja)
+        for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 1"; do
+            read -r name source want <<<"$row"
+            fortran_case "cmake.$generator.$name" "$want" "$source" "$fortran/cmake" \
+                "rm -rf build && cmake -B build ${options[*]} $cmake_line && cmake --build build"
+        done
+    done
+    if command -v meson >/dev/null && command -v ninja >/dev/null; then
+        printf '%s\n' "project('fortran', 'fortran')" "executable('prog', 'prog.f90', fortran_args: '-Wall')" \
+            >"$fortran/meson/meson.build"
+        meson_line=$(readme_block "command: fortran, meson")
+        for row in "warnings_build warnings_in_fortran 0" "error_stops error_in_fortran 1"; do
+            read -r name source want <<<"$row"
+            fortran_case "meson.$name" "$want" "$source" "$fortran/meson" \
+                "rm -rf build && $meson_line && meson compile -C build"
+        done
+    else
+        note_skipped fortran.meson "meson or ninja not found" "apt-get install meson ninja-build"
+    fi
+else
+    note_skipped fortran "gfortran not found" "apt-get install gfortran"
+fi
+
+# The README's folder of links under the compilers' names, in a home of
+# the test's own: make's built-in rules, which run cc by that name, go
+# through the filter, with make's status; and Ada's two tools, given the
+# link by its path, on a program of two units, clean and with an error.
+home=$work/home
+mkdir -p "$home" "$work/names"
+names_recipe=$(readme_block "command: compiler names")
+cp "$real"/{warnings_in_c.c,syntax_error_in_c.c} "$work/names"
+# names_case NAME WANT_STATUS CONVERTED DIR COMMAND: the shell COMMAND in
+# DIR, after the README's recipe; CONVERTED as for make_case.
+names_case() {
+    local name=$1 want=$2 converted=$3 status=0
+    (cd "$4" && HOME=$home bash -e -c "$names_recipe"$'\n'"$5") >"$work/out" 2>&1 || status=$?
+    if [[ $status != "$want" ]]; then
+        fail "$name" "status $status, expected $want"
+        show_output
+    elif grep -qE '^[^ ]*[^:]:[0-9]+:' "$work/out"; then
+        fail "$name" "a diagnostic passed the filter unconverted"
+        show_output
+    elif ! grep -qE "$converted" "$work/out"; then
+        fail "$name" "no line like $converted: the step did not go through the filter"
+        show_output
+    else
+        pass "$name (status $status)"
+    fi
+}
+names_case compiler_names.builtin_rule_warnings_build 0 '^warnings_in_c\.c\([0-9]+\): [0-9]+: warning:' \
+    "$work/names" 'make --no-print-directory CFLAGS=-Wall warnings_in_c.o'
+names_case compiler_names.builtin_rule_error_stops 2 '^syntax_error_in_c\.c\([0-9]+\): [0-9]+: error:' \
+    "$work/names" 'make --no-print-directory syntax_error_in_c.o'
+if command -v gnatmake >/dev/null && command -v gprbuild >/dev/null; then
+    for tool in gnatmake gprbuild; do
+        ada_command=$(readme_block "command: ada, $tool")
+        dir=$work/ada.$tool
+        cp -r "$real/ada" "$dir"
+        names_case "ada.$tool.warning_builds" 0 '^greet\.adb\(8\): 19: warning: value not in range' "$dir" \
+            "$ada_command && ./main"
+        grep -qx hello "$work/out" || fail "ada.$tool.warning_builds" "the program did not run"
+        rm -f "$dir"/*.o "$dir"/*.ali
+        sed -i 's/Put_Line ("hello");/Put_Line ("hello")/' "$dir/greet.adb"
+        names_case "ada.$tool.error_stops" 4 '^greet\.adb\(13\): 37: error: missing ";"' "$dir" "$ada_command"
+    done
+else
+    note_skipped ada "gnatmake or gprbuild not found" "apt-get install gnat gprbuild"
 fi
 
 # The README's last line for Clang 16 and older, in place of the command's

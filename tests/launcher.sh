@@ -10,7 +10,7 @@
 # each line in CR LF.
 set -uo pipefail
 
-groups=(statuses options signals scripts arguments random_words batch_files command_search compilers write_failure
+groups=(statuses options signals left_behind command_life stands_for scripts arguments random_words batch_files command_search compilers write_failure
     follows_command)
 if [[ ${1:-} == --list ]]; then
     echo "${groups[*]}"
@@ -173,45 +173,215 @@ group_options() {
     check command_named_with_a_dash 1 "$status" '' 'a.c(1):  error: dash x\n'
 }
 
-# A signal to the launcher alone (make stopped) or to its whole process
-# group (Ctrl-C, a hang-up): the step gets it, its last words reach the
-# log, its status is the launcher's, a step that the signal ends ends the
-# launcher by it too, and the step is not left running (found by its own
-# pid). command_signal writes a line at the signal and its last words
-# 0.3 s later; "sleep" is a step that does not catch the signal.
+# A signal to the launcher alone (make stopped), to its whole process
+# group from a process, or from a terminal (Ctrl-C, Ctrl-\, a hang-up):
+# the step gets it once, or twice when a process sent it to the group and
+# the launcher passed it on (once, when the two came at once); its last words reach the log, its status is
+# the launcher's, a step that the signal ends ends the launcher by it too,
+# and the step is not left running (found by its own pid). command_signal
+# writes a line at the signal and its last words, with the count of
+# signals it caught, 0.3 s later; "sleep" is a step that does not catch
+# the signal, "output" one that writes 100 KB into a launcher whose
+# standard error no one reads, and ends, and "left_behind" a shell that
+# leaves a process behind holding its standard error.
 group_signals() {
     if [[ $text_mode == 1 ]]; then skip "no POSIX signals on Windows: Ctrl-C reaches the command through the console"; fi
     local name to signals step ignored want want_err
+    local line_of_200
+    line_of_200="a.c:1: warning: $(head -c 183 /dev/zero | tr '\0' w)\\n"
     while IFS='|' read -r name to signals step ignored want want_err; do
         rm -f "$work/pid"
         local command=("$launcher" command_signal "$work/pid" "$step")
-        # shellcheck disable=SC2016 # the step's own shell expands it
-        [[ $step != sleep ]] || command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid")
+        # shellcheck disable=SC2016 # the step's own shell expands them
+        case $step in
+        sleep) command=("$launcher" sh -c 'echo $$ >"$1"; exec sleep 30' sh "$work/pid") ;;
+        output) command=("$launcher" sh -c 'echo $$ >"$1"; exec command_emit 0 "" "$2" 500' sh "$work/pid" \
+            "$line_of_200") ;;
+        left_behind) command=("$launcher" sh -c 'sleep 30 >/dev/null & echo $$ >"$1"; wait' sh "$work/pid") ;;
+        esac
         [[ $ignored == - ]] || command=(perl -e "\$SIG{$ignored} = 'IGNORE'; exec @ARGV" "${command[@]}")
         python3 "$here/signal_step.py" "$to" "$signals" "$work/pid" "${command[@]}" >"$work/ended" 2>"$work/err"
+        # The group's signal and the launcher's may come while the first
+        # waits for the step, and two alike that wait are one.
+        [[ $to != group ]] || sed -i 's/after [12] signals\{0,1\}$/after 1 or 2 signals/' "$work/err"
         printf '%b' "$want_err" >"$work/want_err"
         if [[ $(cat "$work/ended") == "$want" ]] && cmp -s "$work/want_err" "$work/err"; then pass "$name"; else
             fail "$name" "$(paste -sd ' ' "$work/ended"), expected $want; standard error: $(head -c 300 "$work/err")"
         fi
     done <<'TABLE'
-term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
-hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
-int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words\n
-ctrl_c_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-hang_up_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words\n
-term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
-step_ended_by_ctrl_c_ends_the_launcher|group|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words\n
-step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+term_to_the_launcher|launcher|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
+hup_to_the_launcher|launcher|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 signal\n
+int_to_the_launcher|launcher|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+quit_to_the_launcher|launcher|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
+int_from_a_process_to_the_group|group|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 or 2 signals\n
+hang_up_from_a_process_to_the_group|group|HUP|0|-|exit 0|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 or 2 signals\n
+term_to_the_group|group|TERM|5|-|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 or 2 signals\n
+ctrl_c_in_a_terminal|terminal|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+ctrl_backslash_in_a_terminal|terminal|QUIT|5|-|exit 5|step.c(1):  warning: signal 3\nstep.c(2):  note: last words after 1 signal\n
+ctrl_c_to_a_session_leader|leader|INT|5|-|exit 5|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+hang_up_of_a_session_leader|leader|HUP|5|-|exit 5|step.c(1):  warning: signal 1\nstep.c(2):  note: last words after 1 signal\n
+step_ended_by_ctrl_c_ends_the_launcher|terminal|INT|signal|-|signal 2|step.c(1):  warning: signal 2\nstep.c(2):  note: last words after 1 signal\n
+step_ended_by_term_ends_the_launcher|launcher|TERM|signal|-|signal 15|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
 sleep_ended_by_term|launcher|TERM|sleep|-|signal 15|
 sleep_ended_by_hang_up_of_the_group|group|HUP|sleep|-|signal 1|
-ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words\n
+ignored_hang_up_stays_ignored|launcher|HUP,TERM|5|HUP|exit 5|step.c(1):  warning: signal 15\nstep.c(2):  note: last words after 1 signal\n
+term_after_the_step_ended|ended|TERM|output|-|signal 15|
+int_after_the_step_ended|ended|INT|output|-|signal 2|
+term_with_a_process_left_behind|launcher|TERM|left_behind|-|signal 15|
+TABLE
+}
+
+# The launcher ends with its command: what the command wrote is passed on,
+# every byte, also when it waited for children that wrote, but what it
+# left behind holding its standard error is not waited for.
+group_left_behind() {
+    if [[ $text_mode == 1 ]]; then skip "the commands are a shell's"; fi
+    local start status=0 elapsed_ms
+    start=$(date +%s%N)
+    launch sh -c 'sleep 3 >/dev/null & echo "a.c:1: warning: w" >&2; exit 3' >"$work/out" 2>"$work/err" || status=$?
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    check "ends_with_its_command_not_what_it_left (${elapsed_ms} ms)" 3 "$status" '' 'a.c(1):  warning: w\n'
+    ((elapsed_ms < 1000)) || fail ends_with_its_command_not_what_it_left "took $elapsed_ms ms"
+
+    # A megabyte and more, written at once as the command ends.
+    local line='a.c:1: warning: a line of 64 characters, to fill the pipe at once\n'
+    status=0
+    launch command_emit 0 '' "$line" 16384 >"$work/out" 2>"$work/err" || status=$?
+    local converted_line='a.c(1):  warning: a line of 64 characters, to fill the pipe at once'
+    if [[ $status == 0 && $(grep -cxF "$converted_line" "$work/err") == 16384 ]] &&
+        [[ $(wc -l <"$work/err") == 16384 ]]; then pass "megabyte_written_as_it_ends_passes_whole"; else
+        fail megabyte_written_as_it_ends_passes_whole "status $status, $(grep -cxF "$converted_line" "$work/err") of 16384 lines"
+    fi
+    status=0
+    # shellcheck disable=SC2016 # the command's own shell expands them
+    launch sh -c 'command_emit 0 "" "$1" 8192 & command_emit 0 "" "$2" 8192 & wait' sh "$line" 'b.c:2: error: e\n' \
+        >"$work/out" 2>"$work/err" || status=$?
+    if [[ $status == 1 && $(grep -cxF "$converted_line" "$work/err") == 8192 ]] &&
+        [[ $(grep -cxF 'b.c(2):  error: e' "$work/err") == 8192 && $(wc -l <"$work/err") == 16384 ]]; then
+        pass children_waited_for_pass_whole
+    else
+        fail children_waited_for_pass_whole "status $status, $(wc -l <"$work/err") lines"
+    fi
+}
+
+# Windows: the command runs in a job that ends it when the launcher is
+# ended by TerminateProcess, as a build tool stops a build; and the
+# launcher ends with its command, whose process left behind with its
+# standard error is not waited for, and lives on.
+group_command_life() {
+    if [[ $text_mode == 0 ]]; then skip "a Windows job; the end with the command on POSIX is left_behind's"; fi
+    local status=0
+    "${emulator[@]}" "$commands/command_tree.exe" killed "$(windows_path "$launcher")" >"$work/out" 2>"$work/err" ||
+        status=$?
+    check killed_launcher_takes_its_command_along 0 "$status" 'command gone\r\n' ''
+    local start elapsed_ms left
+    start=$(date +%s%N)
+    status=0
+    launch command_tree leave 10 >"$work/out" 2>"$work/err" || status=$?
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    left=$(tr -d '\r\n' <"$work/out")
+    if [[ $status == 0 && $left =~ ^[0-9]+$ ]] && ((elapsed_ms < 5000)); then
+        pass "ends_with_its_command_not_what_it_left (${elapsed_ms} ms)"
+    else
+        fail ends_with_its_command_not_what_it_left "status $status after $elapsed_ms ms: '$left'"
+    fi
+    status=0
+    "${emulator[@]}" "$commands/command_tree.exe" alive "$left" || status=$?
+    if [[ $status == 0 ]]; then pass what_it_left_lives_on; else fail what_it_left_lives_on "gone"; fi
+}
+
+# Started under a compiler's name (a link or a copy named gcc), the
+# launcher runs the first program of that name on PATH that is not itself,
+# with every word, its own options too, as that program's: a table of
+# PATH shapes, each folder of $work (./ for a relative entry), run from
+# $work as a build runs "gcc" or a path. real/gcc prints its words, its
+# own path first, and a warning, and exits 3. Under Wine, a renamed copy
+# of the launcher runs the cross compiler's stand-in.
+group_stands_for() {
+    if [[ $text_mode == 1 ]]; then stands_for_on_windows; return; fi
+    mkdir -p "$work"/{real,links,chain,copy,other,other_links,not_executable,wrapper}
+    # shellcheck disable=SC2016 # the stand-in's own
+    printf '#!/bin/sh\nprintf "[%%s]\\n" "$0" "$@"\necho "a.c:1: warning: from real" >&2\nexit 3\n' >"$work/real/gcc"
+    # A wrapper that runs the first other program of its name on PATH, as
+    # ccache's links do.
+    cat >"$work/wrapper/gcc" <<'EOF'
+#!/bin/sh
+IFS=:
+for folder in $PATH; do
+    [ -x "$folder/gcc" ] && ! [ "$folder/gcc" -ef "$0" ] && exec "$folder/gcc" "$@"
+done
+exit 127
+EOF
+    chmod +x "$work/wrapper/gcc"
+    printf 'echo not this one\n' >"$work/not_executable/gcc"
+    chmod +x "$work/real/gcc"
+    ln -s "$launcher" "$work/links/gcc"
+    ln -s "$launcher" "$work/chain/middle"
+    ln -s middle "$work/chain/gcc"
+    cp "$launcher" "$work/copy/gcc"
+    cp "$launcher" "$work/other/parendiag-launch"
+    ln -s ../other/parendiag-launch "$work/other_links/gcc"
+    local name folders run_as want_status want_out want_err entry path_value status timeout
+    timeout=$(command -v timeout)
+    while IFS='|' read -r name folders run_as want_status want_out want_err; do
+        path_value=
+        for entry in ${folders//:/ }; do
+            [[ $entry == ./* ]] || entry=$work/$entry
+            path_value+=${path_value:+:}$entry
+        done
+        [[ $run_as == gcc ]] || run_as=$work/$run_as
+        status=0
+        # A launcher and a wrapper that started each other would never end.
+        (cd "$work" && PATH=$path_value "$timeout" 20 "$run_as" -c 'a b' --version -- --help) >"$work/out" \
+            2>"$work/err" || status=$?
+        check "$name" "$want_status" "$status" "${want_out//WORK/$work}" "$want_err"
+    done <<'TABLE'
+itself_first|links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+run_by_its_path|real|links/gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+on_path_twice|links:links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+through_a_relative_entry|./links:links:./real|links/gcc|3|[./real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+link_to_a_link|chain:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+a_copy|copy:copy:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+link_to_another_launcher|links:other_links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+not_executable_passed_over|links:not_executable:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+none_other|links:chain:copy:other_links|gcc|127||parendiag-launch: gcc: no other program of this name on PATH\n
+through_a_wrapper_after_it|links:wrapper:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+through_a_wrapper_before_it|wrapper:links:real|gcc|3|[WORK/real/gcc]\n[-c]\n[a b]\n[--version]\n[--]\n[--help]\n|a.c(1):  warning: from real\n
+TABLE
+}
+
+stands_for_on_windows() {
+    local cross=x86_64-w64-mingw32-gcc.exe status
+    mkdir -p "$work/links" "$work/real" "$work/wrapper"
+    cp "$launcher" "$work/links/$cross"
+    cp "$commands/command_emit.exe" "$work/real/$cross"
+    # A wrapper that runs the first program of its name on PATH.
+    # shellcheck disable=SC2016 # cmd's own
+    printf '@for %%%%I in (%s) do @"%%%%~$PATH:I" %%*\r\n' "$cross" >"$work/wrapper/${cross%.exe}.bat"
+    local name folders want_status want_err timeout
+    timeout=$(command -v timeout)
+    while IFS='|' read -r name folders want_status want_err; do
+        status=0
+        # A launcher and a wrapper that started each other would never end.
+        WINEPATH=${folders//WORK/$(windows_path "$work")} "$timeout" 60 "${emulator[@]}" "$work/links/$cross" 2 \
+            'out\n' 'a.c:1: warning: w\n' >"$work/out" 2>"$work/err" || status=$?
+        local want_out='out\n'
+        [[ $want_status == 2 ]] || want_out=''
+        check "renamed_copy_$name" "$want_status" "$status" "$want_out" "$want_err"
+    done <<'TABLE'
+itself_first|WORK\links;WORK\real|2|a.c(1):  warning: w\n
+on_path_twice|WORK\links;WORK\links;WORK\real|2|a.c(1):  warning: w\n
+none_other|WORK\links|127|parendiag-launch: x86_64-w64-mingw32-gcc: no other program of this name on PATH\n
+through_a_wrapper_after_it|WORK\links;WORK\wrapper;WORK\real|2|a.c(1):  warning: w\n
+through_a_wrapper_before_it|WORK\wrapper;WORK\links;WORK\real|2|a.c(1):  warning: w\n
 TABLE
 }
 
 # What env and a shell run that the system alone does not: a script
-# without "#!" and an empty file, by /bin/sh, found on PATH or by a path;
-# and a command's status with SIGCHLD ignored by the launcher's parent.
+# without "#!" and an empty file, by /bin/sh, found on PATH or by a path,
+# the very file that the system refused, not one of the same name that
+# came before it on PATH and could not be run; and a command's status with
+# SIGCHLD ignored by the launcher's parent.
 group_scripts() {
     if [[ $text_mode == 1 ]]; then skip "POSIX scripts"; fi
     mkdir -p "$work/bin"
@@ -228,6 +398,21 @@ group_scripts() {
     status=0
     PATH=$work/bin:$PATH launch empty_file >"$work/out" 2>"$work/err" || status=$?
     check empty_file_is_0 0 "$status" '' ''
+    mkdir -p "$work/first" "$work/second"
+    printf '#!/no/such/interpreter\necho first\n' >"$work/first/tool"
+    # shellcheck disable=SC2016 # the script's own
+    printf 'echo "second $1"\n' >"$work/second/tool"
+    printf 'echo not executable\n' >"$work/first/no_hash_bang"
+    chmod +x "$work/first/tool" "$work/second/tool"
+    status=0
+    PATH=$work/first:$work/second:$PATH launch tool x >"$work/out" 2>"$work/err" || status=$?
+    check refused_file_run_past_one_with_no_interpreter 0 "$status" 'second x\n' ''
+    status=0
+    PATH=$work/first:$work/bin:$PATH launch no_hash_bang 'a b' c >"$work/out" 2>"$work/err" || status=$?
+    check refused_file_run_past_one_not_executable 4 "$status" "$work/bin/no_hash_bang\\n" 'a.c(1):  warning: 2 a b c\n'
+    status=0
+    PATH=$work/first:$PATH launch no_hash_bang >"$work/out" 2>"$work/err" || status=$?
+    expect_report not_executable_alone_is_126 126 "$status" 'parendiag-launch: no_hash_bang: Permission denied'
     status=0
     perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV' "$launcher" command_emit 3 '' 'a.c:1: warning: w\n' \
         >"$work/out" 2>"$work/err" || status=$?
@@ -250,50 +435,67 @@ group_arguments() {
     fi
 }
 
-# A batch file that prints each argument that cmd gave it, as %1 holds it
-# (in the launcher's quotes), between brackets.
-write_args_bat() {
-    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$1"
+# Batch files in $work/bat: args.bat prints each argument that cmd gave it,
+# as %1 holds it, between brackets; wrap.bat hands every argument on (%*)
+# to command_arguments, as a wrapper of a compiler does.
+write_batch_files() {
+    mkdir -p "$work/bat"
+    printf '@echo off\r\n:next\r\nif [%%1]==[] goto :eof\r\necho [%%1]\r\nshift\r\ngoto next\r\n' >"$work/bat/args.bat"
+    printf '@"%%~dp0command_arguments.exe" %%*\r\n' >"$work/bat/wrap.bat"
+    cp "$commands/command_arguments.exe" "$work/bat/"
 }
 
-# run_batch WORD...: args.bat in $work/bat on the words, from that folder;
-# sets status, and $work/out and $work/err.
+# run_batch FILE WORD...: the batch file of $work/bat on the words, from
+# that folder; sets status, and $work/out and $work/err.
 run_batch() {
     status=0
-    (cd "$work/bat" && launch args.bat "$@") >"$work/out" 2>"$work/err" || status=$?
+    (cd "$work/bat" && launch "$@") >"$work/out" 2>"$work/err" || status=$?
 }
 
 # A batch file is run by cmd, which parses its command line again: each
-# word reaches it as given, cmd's special characters literal and no second
-# command run, or the launcher refuses the word before anything runs.
+# word reaches it as one argument, cmd's special characters literal and no
+# second command run, and through %* the program reads every word as it
+# was given; or the launcher refuses the word before anything runs.
 group_batch_files() {
     if [[ $text_mode == 0 ]]; then skip "batch files are Windows'"; fi
-    mkdir -p "$work/bat"
-    write_args_bat "$work/bat/args.bat"
+    write_batch_files
+    # shellcheck disable=SC1003 # words that end in a backslash
     local words=('a b' '&echo INJECTED' 'a|b' 'a&&b||c' '^' '^^x' '!x!' '!PATH!' '(' ')' '' 'back\slash'
-        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain')
+        "trailing\\" "two trailing\\\\" 'x,y;z=w' '<in' '>made_by_cmd' $'tab\there' '@echo' 'plain'
+        '-IC:\inc\' 'a b\' '"a b\"' '-DNAME="x"' 'say "hi"' '"&echo INJECTED' '"' '""' 'a\"b' 'x"' '"(^)"')
     local status
-    run_batch "${words[@]}"
-    printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
+    run_batch wrap.bat "${words[@]}"
+    printf '[%s]\n' "${words[@]}" >"$work/want"
     if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]
-    then pass "every_hard_word_as_given (${#words[@]} words)"; else
-        fail every_hard_word_as_given "status $status: $(head -c 300 "$work/err")"
+    then pass "every_hard_word_as_the_program_reads_it (${#words[@]} words)"; else
+        fail every_hard_word_as_the_program_reads_it "status $status: $(head -c 300 "$work/err")"
         diff "$work/want" "$work/out" | sed 's/^/    /'
     fi
+    run_batch args.bat "${words[@]}"
+    if [[ $status == 0 && $(grep -c '^\[.*\]'$'\r''$' "$work/out") == "${#words[@]}" ]] &&
+        ! grep -q ^INJECTED "$work/out" && [[ ! -s $work/err && ! -e $work/bat/made_by_cmd ]]; then
+        pass "each_hard_word_one_argument (${#words[@]} words)"
+    else
+        fail each_hard_word_one_argument "status $status: $(head -c 300 "$work/err")"
+        sed 's/^/    | /' "$work/out"
+    fi
+    # A backslash that ends a word, with no quote anywhere.
+    # shellcheck disable=SC1003 # words that end in a backslash
+    run_batch wrap.bat '-IC:\inc\' -c a.c 'C:\out dir\'
+    check trailing_backslashes_keep_words_apart 0 "$status" '[-IC:\\inc\\]\n[-c]\n[a.c]\n[C:\\out dir\\]\n' ''
     # Beyond ASCII, in the code page that cmd's echo writes (Windows-1252).
     status=0
     (cd "$work/bat" && LC_ALL=C.UTF-8 launch args.bat 'é') >"$work/out" 2>"$work/err" || status=$?
-    check non_ascii_word 0 "$status" '["\xe9"]\r\n' ''
+    check non_ascii_word 0 "$status" '[\xe9]\r\n' ''
 
     local name word reason
     while IFS='|' read -r name word reason; do
-        run_batch before "$(printf '%b' "$word")"
-        expect_report "$name" 126 "$status" "parendiag-launch: args\\.bat: $reason"
+        run_batch wrap.bat before "$(printf '%b' "$word")"
+        expect_report "$name" 126 "$status" "parendiag-launch: wrap\\.bat: $reason"
     done <<'TABLE'
-quote_injection_refused|"&echo INJECTED|a quote in an argument of a batch file, which cmd cannot pass on unchanged
-quoted_word_refused|say "hi"|a quote .*
 percent_variable_refused|%PATH%|a percent sign in an argument of a batch file, which cmd would expand
 lone_percent_refused|100%|a percent sign .*
+quoted_percent_refused|"%x%"|a percent sign .*
 line_feed_refused|two\nlines|a line break in an argument of a batch file, which would end cmd's command
 carriage_return_refused|a\rb|a line break .*
 TABLE
@@ -307,7 +509,7 @@ TABLE
     for found_as in found found.cmd FOUND.CMD found.cmd. "$(windows_path "$work/bat/found")"; do
         status=0
         (cd "$work/bat" && launch "$found_as" x) >"$work/out" 2>"$work/err" || status=$?
-        check "cmd_file_found_as $found_as" 0 "$status" '[found "x"]\r\n' ''
+        check "cmd_file_found_as $found_as" 0 "$status" '[found x]\r\n' ''
     done
 }
 
@@ -328,7 +530,7 @@ group_command_search() {
     status=0
     (cd "$work/both" && "${emulator[@]}" cmd /c "$(windows_path "$work/with_pathext.bat")") \
         >"$work/out" 2>"$work/err" || status=$?
-    check pathext_order_bat_first 0 "$status" '[both.bat "x"]\r\n' ''
+    check pathext_order_bat_first 0 "$status" '[both.bat x]\r\n' ''
     status=0
     (WINEPATH="Z:${work//\//\\}\\both;$WINEPATH" launch both y) >"$work/out" 2>"$work/err" || status=$?
     check found_on_path 0 "$status" '[y]\n' ''
@@ -370,13 +572,12 @@ random_word() {
 }
 
 # Random words through the Windows quoting: a program's argv gets each as
-# it is; a batch file gets each as it is, or the launcher refuses them
-# with nothing run.
+# it is, and so does the program behind a batch file's %*; only a word with
+# a percent sign is refused, with nothing run.
 group_random_words() {
     if [[ $text_mode == 0 ]]; then skip "the quoting is Windows'"; fi
     RANDOM=${PARENDIAG_SEED:-20261220}
-    mkdir -p "$work/bat"
-    write_args_bat "$work/bat/args.bat"
+    write_batch_files
     local run i words status program_failures=0 unchanged=0 refused=0 batch_failures=0
     for ((run = 0; run < 12; run++)); do
         words=()
@@ -392,12 +593,13 @@ group_random_words() {
     done
     ((program_failures)) || pass "random_program_words (12 runs of 8 words)"
     for ((run = 0; run < 24; run++)); do
-        words=("$(random_word)" "$(random_word)")
-        run_batch "${words[@]}"
-        printf '["%s"]\n' "${words[@]}" | as_written >"$work/want"
-        if [[ $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
+        words=("$(random_word)" "$(random_word)" "$(random_word)")
+        run_batch wrap.bat "${words[@]}"
+        printf '[%s]\n' "${words[@]}" >"$work/want"
+        if [[ ${words[*]} != *%* && $status == 0 ]] && cmp -s "$work/want" "$work/out" && [[ ! -s $work/err ]]; then
             unchanged=$((unchanged + 1))
-        elif [[ $status == 126 && ! -s $work/out ]] && grep -q '^parendiag-launch: args\.bat: ' "$work/err"; then
+        elif [[ ${words[*]} == *%* && $status == 126 && ! -s $work/out ]] &&
+            grep -q '^parendiag-launch: wrap\.bat: ' "$work/err"; then
             refused=$((refused + 1))
         else
             batch_failures=$((batch_failures + 1))
@@ -405,7 +607,7 @@ group_random_words() {
             diff "$work/want" "$work/out" | sed 's/^/    /'
         fi
     done
-    ((batch_failures)) || pass "random_batch_words (24 runs: $unchanged unchanged, $refused refused)"
+    ((batch_failures)) || pass "random_batch_words (24 runs of 3 words: $unchanged unchanged, $refused refused)"
 }
 
 # compiler_case NAME WANT_STATUS CONVERTED COMMAND...: a real step through

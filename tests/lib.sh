@@ -121,6 +121,20 @@ compare_lines() {
     done
 }
 
+# vscode_task TASKS PLATFORM WORKSPACE: the first task of the tasks.json
+# TASKS as VS Code runs it on PLATFORM (linux or windows) in the workspace
+# folder WORKSPACE: the folder it runs in into task_folder, its command and
+# arguments into the array task.
+vscode_task() {
+    local words
+    mapfile -d '' words < <(node "$(dirname "${BASH_SOURCE[0]}")/editors.js" --command "$1" "$2")
+    # shellcheck disable=SC2016 # VS Code's variable, as the task names it
+    task_folder=${words[0]//'${workspaceFolder}'/$3}
+    [[ $task_folder == - ]] && task_folder=$3
+    # shellcheck disable=SC2034 # for the caller
+    task=("${words[@]:1}")
+}
+
 finish() {
     if ((failures)); then
         echo "$failures check(s) failed"

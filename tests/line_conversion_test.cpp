@@ -445,6 +445,18 @@ TEST_P(convert_line_table, block_conversion_agrees)
     }
 }
 
+// A second filter over the row's output keeps its bytes and its verdict,
+// where a second filter can (model::filters_again_the_same).
+TEST_P(convert_line_table, second_filter_agrees)
+{
+    const auto& r = GetParam();
+    const auto output = expected_text(r);
+    if (!parendiag::model::filters_again_the_same(r.input, output))
+        return;
+    const parendiag::testing::converted_stream expected{std::string(output), fails_alone(r.kind)};
+    EXPECT_EQ(convert_in_reads(output, {output.size() + 1}), expected);
+}
+
 // Colour counts as nothing: each row's line with an escape sequence put in
 // at any place comes out, once that sequence is taken out again, as the
 // row says, with the same verdict.

@@ -531,7 +531,6 @@ group_vscode_task() {
     # task's filter must leave every line as the step's wrote it, and the
     # task must fail when the build fails.
     local examples=$here/../examples task row name source want
-    mapfile -d '' task < <(node "$here/editors.js" --command "$examples/tasks.json" linux)
     for row in "warnings warnings_with_notes 0 warning" "error syntax_error 1 error"; do
         read -r name source want kind <<<"$row"
         name=vscode_task.$name
@@ -544,7 +543,8 @@ group_vscode_task() {
         # What the steps print, each through its own launcher alone.
         (cd "$dir" && make 2>&1 | cat) >"$work/raw"
         rm -f "$dir"/*.o "$dir/demo"
-        (cd "$dir" && "${task[@]}") >"$work/out" 2>"$work/err"
+        vscode_task "$examples/tasks.json" linux "$dir"
+        (cd "$task_folder" && "${task[@]}") >"$work/out" 2>"$work/err"
         status=$?
         # The C compile comes after the C++ one, which an error stops.
         [[ $want == 0 ]] && printed "$name" '^greet\.c\([0-9]+\): [0-9]+: warning:'
