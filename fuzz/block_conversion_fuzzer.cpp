@@ -40,10 +40,11 @@ converted convert_in_reads(std::string_view cuts, std::string_view rest,
         block.append(rest.substr(0, got));
         rest.remove_prefix(got);
         const bool ended = rest.empty();
+        state.converted_by.reset();
         const auto progress = kernel ? parendiag::convert_block_with(*kernel, block, ended, state, output)
                                      : parendiag::convert_block(block, ended, state, output);
         require(progress.consumed <= block.size() && progress.produced <= output.size());
-        require(!progress.kernel || *progress.kernel == kernel.value_or(parendiag::chosen_kernel()),
+        require(!state.converted_by || *state.converted_by == kernel.value_or(parendiag::chosen_kernel()),
                 "a block went through another kernel than the one asked for");
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;

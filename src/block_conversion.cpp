@@ -327,7 +327,7 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
     output.at = put(output.at, output.copied, at);
     progress.consumed = static_cast<std::size_t>(at - block);
     progress.produced = static_cast<std::size_t>(output.at - output_span.data());
-    progress.kernel = search::kernel;
+    state.converted_by = search::kernel;
     return progress;
 }
 
@@ -423,9 +423,13 @@ const kernel_entry* best_entry()
 }
 
 // The kernel that convert_block calls, chosen at its first call, or at
-// the first question of which one it is. Atomic, so that two threads that
-// ask first at once choose in peace; on x86 a relaxed load is a plain one.
+// the first question of which one it is; and its function, at first the
+// one that chooses it. Atomic, so that two threads that ask first at once
+// choose in peace; on x86 a relaxed load is a plain one.
 std::atomic<const kernel_entry*> chosen{nullptr};
+block_progress choose_and_convert(std::string_view input, bool input_ended, block_state& state,
+                                  std::span<char> output) noexcept;
+constinit std::atomic<kernel_function*> dispatched{choose_and_convert};
 
 const kernel_entry& chosen_entry()
 {
@@ -433,8 +437,15 @@ const kernel_entry& chosen_entry()
     if (entry == nullptr) {
         entry = best_entry();
         chosen.store(entry, std::memory_order_relaxed);
+        dispatched.store(entry->function, std::memory_order_relaxed);
     }
     return *entry;
+}
+
+block_progress choose_and_convert(std::string_view input, bool input_ended, block_state& state,
+                                  std::span<char> output) noexcept
+{
+    return chosen_entry().function(input, input_ended, state, output);
 }
 
 // The start of a line that the last call left waiting starts `input`, its
@@ -492,7 +503,7 @@ block_progress convert_block_with(block_kernel kernel, std::string_view input, b
 block_progress convert_block(std::string_view input, bool input_ended, block_state& state,
                              std::span<char> output) noexcept
 {
-    return convert_through(chosen_entry().function, input, input_ended, state, output);
+    return convert_through(dispatched.load(std::memory_order_relaxed), input, input_ended, state, output);
 }
 
 } // namespace parendiag

@@ -21,17 +21,6 @@ static_assert(max_block_size >= judged_length && judged_length > max_line_length
 // decides anything.
 enum class line_position { line_start, cut_line };
 
-// What one call tells the next about the input that it left unconsumed.
-struct block_state {
-    line_position position = line_position::line_start;
-    // The first bytes of that input, already searched and found to hold no
-    // line feed: the start of a line whose end was not known yet. While it
-    // is still not known, only the bytes that come after them are searched.
-    std::size_t searched = 0;
-    // What the rules carry from line to line, which the kernel only keeps.
-    rules_state rules;
-};
-
 // The kernels that a build may hold, each the same loop with searches of
 // its own: the plain loop, where the build has no SIMD; SSE2, which every
 // x86-64 processor has; and AVX2 (with BMI1 and BMI2), built beside SSE2
@@ -41,13 +30,25 @@ enum class block_kernel { plain, sse2, avx2 };
 // From the plainest to the best.
 inline constexpr std::array every_kernel{block_kernel::plain, block_kernel::sse2, block_kernel::avx2};
 
+// What one call tells the next about the input that it left unconsumed.
+struct block_state {
+    line_position position = line_position::line_start;
+    // The first bytes of that input, already searched and found to hold no
+    // line feed: the start of a line whose end was not known yet. While it
+    // is still not known, only the bytes that come after them are searched.
+    std::size_t searched = 0;
+    // What the rules carry from line to line, which the kernel only keeps.
+    rules_state rules;
+    // The kernel that converted the last block that a kernel converted,
+    // for the tests: convert_block answers a trickling byte before it calls
+    // one.
+    std::optional<block_kernel> converted_by;
+};
+
 struct block_progress {
     std::size_t consumed = 0; // input bytes handled; the rest must come again
     std::size_t produced = 0; // output bytes written
     bool error_seen = false;  // a line was judged an error, or the input ended on a failed build
-    // The kernel that converted the block; none for a trickling byte,
-    // which convert_block answers before it calls one.
-    std::optional<block_kernel> kernel;
 };
 
 // The most output that `input_size` bytes can give. A rewritten piece with

@@ -64,23 +64,23 @@ inline converted_stream convert_in_reads_through(std::optional<block_kernel> ker
     block_state state;
     const auto asked = kernel.value_or(chosen_kernel());
     auto size = reads.begin();
-    block_progress progress;
     do {
         const auto got = std::min({input.size(), max_block_size - block.size(), *size});
         if (size + 1 != reads.end())
             ++size;
         block.append(input.substr(0, got));
         input.remove_prefix(got);
-        progress = kernel ? convert_block_with(*kernel, block, input.empty(), state, output)
-                          : convert_block(block, input.empty(), state, output);
-        if (progress.kernel) {
-            EXPECT_EQ(name_of(*progress.kernel), name_of(asked)) << "the kernel that converted a block";
+        state.converted_by.reset();
+        const auto progress = kernel ? convert_block_with(*kernel, block, input.empty(), state, output)
+                                     : convert_block(block, input.empty(), state, output);
+        if (state.converted_by) {
+            EXPECT_EQ(name_of(*state.converted_by), name_of(asked)) << "the kernel that converted a block";
         }
         result.output.append(output.data(), progress.produced);
         result.error_seen = result.error_seen || progress.error_seen;
         block.erase(0, progress.consumed);
     } while (!input.empty());
-    EXPECT_TRUE(progress.kernel.has_value()) << "the last block went through no kernel";
+    EXPECT_TRUE(state.converted_by.has_value()) << "the last block went through no kernel";
     return result;
 }
 
