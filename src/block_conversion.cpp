@@ -227,7 +227,7 @@ const char* finish_usual_line(const char* line, const usual_form& form, block_sc
         kind = rules::settle_as(word_kind, judged, rules);
     } else {
         const rules::location at{rules::slice(judged, 0, form.file),
-                                 rules::slice(judged, form.number, form.number_end)};
+                                 rules::slice(judged, form.file + 1, form.number_end())};
         kind = rules::settle(rules::kind_told_by(message), at, judged, rules);
     }
     if (form.own) {
@@ -245,9 +245,11 @@ const char* finish_usual_line(const char* line, const usual_form& form, block_sc
     return judged_end;
 }
 
+// The line that a run of usual lines stops at, and what stopped it.
 struct next_line {
     const char* at;
     const char* found; // the first line feed or colon after `at`; nullptr at the block's end
+    bool colon;        // at `found`
 };
 
 // From the start of a line that is not empty, passes over the usual lines,
@@ -255,17 +257,23 @@ struct next_line {
 // searches' constants in registers: gives the start of the first other
 // line and the first line feed or colon after it, or the block's end.
 template <typename search>
-next_line pass_usual_lines(const char* block, const char* at, const char* end, [[maybe_unused]] const rules_state& rules)
+next_line pass_usual_lines(const char* block, const char* at, const char* end,
+                           [[maybe_unused]] const rules_state& rules)
 {
     const auto find = search::lines();
     for (;;) {
         const char* const found = find(block, at, end);
-        if (found == end || *found == ':' || must_decide_without_colon(*at))
-            return {at, found};
-        rules::check_as_general({at, static_cast<std::size_t>(found + 1 - at)}, {}, nullptr, rules::carried_by(rules), rules);
+        if (found == end)
+            return {at, found, false};
+        if (*found == ':')
+            return {at, found, true};
+        if (must_decide_without_colon(*at))
+            return {at, found, false};
+        rules::check_as_general({at, static_cast<std::size_t>(found + 1 - at)}, {}, nullptr,
+                                rules::carried_by(rules), rules);
         at = chunk_search::skip_run(found + 1, end, '\n'); // a log holds many empty lines, often in a row
         if (at == end)
-            return {at, nullptr};
+            return {at, nullptr, false};
     }
 }
 
@@ -296,11 +304,10 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
             at = chunk_search::skip_run(at, end, '\n'); // a log holds many empty lines, often in a row
             continue;
         }
-        const auto [line_at, found] = pass_usual_lines<search>(block, at, end, rules);
+        const auto [line_at, found, colon] = pass_usual_lines<search>(block, at, end, rules);
         at = line_at;
         if (found == nullptr)
             continue;
-        const bool colon = found != end && *found == ':';
         const char* next = nullptr;
         const usual_form form = colon ? search::usual(at, found, end) : usual_form{};
         if (form.message != 0)

@@ -102,16 +102,18 @@ void copy_by_chunks(char* to, const char* from, std::size_t size)
 // diagnostic's form, or this filter's own line's, and what the first word
 // of its message tells. Its places are counted from the line's start.
 struct usual_form {
-    std::size_t colon = 0;      // the line's first
-    std::size_t file = 0;       // where the file name ends
-    std::size_t number = 0;     // where the line number begins
-    std::size_t number_end = 0; // and ends
-    std::size_t message = 0;    // the message, after the number's colon, or an own line's "): "; 0 for no form
-    std::size_t word = 0;       // the message's first word, after the column
+    std::size_t colon = 0;   // the line's first
+    std::size_t file = 0;    // where the file name ends; the line number follows its "(" or ":"
+    std::size_t message = 0; // after the number's colon, or an own line's "): "; 0 for no form
+    std::size_t word = 0;    // the message's first word, after the column
     // The word's verdict, none for a word that tells none: a note is a
     // warning still if its message holds the warning marker.
     verdict kind = verdict::none;
     bool own = false; // an own line, which is judged as the line it was made from, and not rewritten
+
+    // Where the line number ends: before the number's colon, or an own
+    // line's ")".
+    std::size_t number_end() const { return own ? colon - 1 : message - 1; }
 };
 
 // The digits and colons of the chunk at `at`, as masks that a bit past the
@@ -188,10 +190,8 @@ usual_form read_at_colon(const char* line, const char* colon, const char* end)
         if ((marks.colons >> digits & 1) == 0)
             return {};
         form.file = first_colon;
-        form.number = first_colon + 1;
-        form.number_end = form.number + digits;
-        form.message = form.number_end + 1;
-        form.word = form.number + word_after_column(marks, after, digits + 1);
+        form.message = first_colon + digits + 2;
+        form.word = first_colon + 1 + word_after_column(marks, after, digits + 1);
     } else {
         // "file(12): ", and after it the message that followed the colon,
         // which begins with no letter.
@@ -203,8 +203,6 @@ usual_form read_at_colon(const char* line, const char* colon, const char* end)
         if (digits == colon - 1 || digits - line < 3 || digits[-1] != '(' || is_digit(digits[-2]))
             return {};
         form.file = static_cast<std::size_t>(digits - 1 - line);
-        form.number = form.file + 1;
-        form.number_end = first_colon - 1;
         form.message = first_colon + 2;
         form.word = form.message + word_after_column(marks_at<lanes>(line + form.message), line + form.message, 0);
         form.own = true;
