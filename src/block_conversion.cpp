@@ -77,8 +77,8 @@ constexpr auto reading_after = search::reads_usual ? rules::reading::after_usual
 template <typename search>
 verdict hand_over(std::string_view judged, line_marks marks, output_cursor& output, rules_state& rules)
 {
-    const auto line =
-        rules::convert_marked_line<reading_after<search>>(judged, marks, output.room_of(judged.data()), rules);
+    const auto line = rules::convert_marked_line<reading_after<search>>(judged, marks,
+                                                                        output.room_of(judged.data()), rules);
     if (line.rewritten_size != 0)
         output.rewritten<search>(judged.data(), line.rewritten_size, line.kept_from);
     return line.kind;
@@ -185,7 +185,8 @@ usual_end end_of_usual(const block_scan& scan, const char* line, const usual_for
         const char* const lf = search::line_feed(scan.block, line + form.word, scan.end);
         return {lf, form.kind, false};
     }
-    static_assert(warning_marker.size() == 8 && warning_marker.back() == ':' && note_markers[0].back() == ':');
+    static_assert(warning_marker.size() == 8 && warning_marker.back() == ':' &&
+                  note_markers[0].back() == ':');
     constexpr std::uint64_t lower_case = 0x2020202020202020;
     const char* const message = line + form.message;
     const auto find = search::notes();
@@ -313,8 +314,8 @@ block_progress convert_lines(std::string_view input, bool input_ended, block_sta
         if (form.message != 0)
             next = finish_usual_line<search>(at, form, scan, output, kernel, rules);
         else
-            next = finish_line<search>({at, found, colon, colon || must_decide_without_colon(*at)}, scan, output,
-                                       kernel, rules);
+            next = finish_line<search>({at, found, colon, colon || must_decide_without_colon(*at)}, scan,
+                                       output, kernel, rules);
         if (next == nullptr)
             break; // its end, or the rest of its judged start, is in input not read yet
         at = next;
@@ -400,13 +401,16 @@ constexpr std::array kernels{
     kernel_entry{block_kernel::sse2, "SSE2", sse2_function, every_processor},
     kernel_entry{block_kernel::avx2, "AVX2", avx2_function, processor_has_avx2},
 };
-static_assert(kernels.size() == every_kernel.size() && [] {
-    for (std::size_t i = 0; i < kernels.size(); ++i) {
-        if (kernels[i].kernel != every_kernel[i] || static_cast<std::size_t>(every_kernel[i]) != i)
-            return false;
-    }
-    return true;
-}(), "an entry for each kernel, in the order of every_kernel, which is the order of their values");
+static_assert(
+    kernels.size() == every_kernel.size() &&
+        [] {
+            for (std::size_t i = 0; i < kernels.size(); ++i) {
+                if (kernels[i].kernel != every_kernel[i] || static_cast<std::size_t>(every_kernel[i]) != i)
+                    return false;
+            }
+            return true;
+        }(),
+    "an entry for each kernel, in the order of every_kernel, which is the order of their values");
 
 const kernel_entry& entry_of(block_kernel kernel)
 {
@@ -421,9 +425,9 @@ bool runs_here(const kernel_entry& entry)
 // The best kernel that runs here, the last in the table.
 const kernel_entry* best_entry()
 {
-    for (auto entry = kernels.rbegin(); entry != kernels.rend(); ++entry) {
-        if (runs_here(*entry))
-            return &*entry;
+    for (auto kernel = kernels.size(); kernel-- > 0;) {
+        if (runs_here(kernels[kernel]))
+            return &kernels[kernel];
     }
     check_invariant(false); // every build holds a kernel that every processor runs
     return nullptr;

@@ -14,8 +14,8 @@ namespace {
 std::size_t next_escape(std::string_view line, std::size_t at)
 {
     const auto* const end = line.data() + line.size();
-    return static_cast<std::size_t>(chunk_search::find_byte_nearby(line.data(), line.data() + at, end, escape) -
-                                    line.data());
+    return static_cast<std::size_t>(
+        chunk_search::find_byte_nearby(line.data(), line.data() + at, end, escape) - line.data());
 }
 
 } // namespace

@@ -153,9 +153,66 @@ inline std::size_t word_after_column(const chunk_marks& marks, const char* chunk
 // verdict of a warning or an error, lie before any escape that the line
 // may hold.
 template <typename lanes>
+usual_form read_at_colon(const char* line, const char* colon, const char* end);
+
+// Whether the bytes from `line` to `colon` hold no blank and no escape, a
+// chunk at a time: most file names lie in the chunk at the line's start,
+// where an include trace or a command has a blank, and a coloured line an
+// escape.
+template <typename lanes>
+bool blank_free_before(const char* line, const char* colon)
+{
+    for (const char* at = line;; at += lanes::width) {
+        const std::uint64_t mask = lanes::blanks_or_escapes(at);
+        const auto rest = static_cast<std::size_t>(colon - at);
+        if (rest <= static_cast<std::size_t>(lanes::width))
+            return (mask & ((std::uint64_t{1} << rest) - 1)) == 0;
+        if (mask != 0)
+            return false;
+    }
+}
+
+// The usual diagnostic's number and column, "file:12:5: ", in the chunk
+// after its colon; false for any other line.
+template <typename lanes>
+bool read_number(const char* colon, usual_form& form)
+{
+    const char* const after = colon + 1;
+    if (is_digit(colon[-1]))
+        return false;
+    const auto marks = marks_at<lanes>(after);
+    const auto digits = static_cast<std::size_t>(std::countr_zero(marks.others));
+    if ((marks.colons >> digits & 1) == 0)
+        return false;
+    form.file = form.colon;
+    form.message = form.colon + digits + 2;
+    form.word = form.colon + 1 + word_after_column(marks, after, digits + 1);
+    return true;
+}
+
+// An own line's "file(12): ", and after it the message that followed the
+// colon, which begins with no letter; false for any other line.
+template <typename lanes>
+bool read_own_number(const char* line, const char* colon, usual_form& form)
+{
+    if (rules::is_ascii_letter(colon[2]))
+        return false;
+    const char* digits = colon - 1;
+    while (digits > line && is_digit(digits[-1]))
+        --digits;
+    if (digits == colon - 1 || digits - line < 3 || digits[-1] != '(' || is_digit(digits[-2]))
+        return false;
+    form.file = static_cast<std::size_t>(digits - 1 - line);
+    form.message = form.colon + 2;
+    form.word =
+        form.message + word_after_column(marks_at<lanes>(line + form.message), line + form.message, 0);
+    form.own = true;
+    return true;
+}
+
+template <typename lanes>
 usual_form read_at_colon(const char* line, const char* colon, const char* end)
 {
-    const auto first_colon = static_cast<std::size_t>(colon - line);
     const char* const after = colon + 1;
     // Two chunks' reading from the colon, then the word after the last of
     // their bytes that may be read: a gutter, a drive or a leading colon
@@ -164,50 +221,13 @@ usual_form read_at_colon(const char* line, const char* colon, const char* end)
         return {};
     const bool usual = is_digit(*after);
     // Most lines with a colon that are neither have no digit after it.
-    if ((!usual && (*after != ' ' || colon[-1] != ')')) || first_colon < 2 ||
-        rules::gutter_starts[static_cast<unsigned char>(*line)])
+    if ((!usual && (*after != ' ' || colon[-1] != ')')) || colon - line < 2 ||
+        rules::gutter_starts[static_cast<unsigned char>(*line)] || !blank_free_before<lanes>(line, colon))
         return {};
-    // Most file names lie in the chunk at the line's start. An include
-    // trace or a command has a blank there, and a coloured line an escape.
-    for (const char* at = line;; at += lanes::width) {
-        const std::uint64_t mask = lanes::blanks_or_escapes(at);
-        const auto rest = static_cast<std::size_t>(colon - at);
-        if (rest <= static_cast<std::size_t>(lanes::width)) {
-            if ((mask & ((std::uint64_t{1} << rest) - 1)) != 0)
-                return {};
-            break;
-        }
-        if (mask != 0)
-            return {};
-    }
     usual_form form;
-    form.colon = first_colon;
-    if (usual) {
-        if (is_digit(colon[-1]))
-            return {};
-        const auto marks = marks_at<lanes>(after);
-        const auto digits = static_cast<std::size_t>(std::countr_zero(marks.others));
-        if ((marks.colons >> digits & 1) == 0)
-            return {};
-        form.file = first_colon;
-        form.message = first_colon + digits + 2;
-        form.word = first_colon + 1 + word_after_column(marks, after, digits + 1);
-    } else {
-        // "file(12): ", and after it the message that followed the colon,
-        // which begins with no letter.
-        if (rules::is_ascii_letter(after[1]))
-            return {};
-        const char* digits = colon - 1;
-        while (digits > line && is_digit(digits[-1]))
-            --digits;
-        if (digits == colon - 1 || digits - line < 3 || digits[-1] != '(' || is_digit(digits[-2]))
-            return {};
-        form.file = static_cast<std::size_t>(digits - 1 - line);
-        form.message = first_colon + 2;
-        form.word = form.message + word_after_column(marks_at<lanes>(line + form.message), line + form.message, 0);
-        form.own = true;
-    }
-    if (form.message > max_line_length)
+    form.colon = static_cast<std::size_t>(colon - line);
+    if (!(usual ? read_number<lanes>(colon, form) : read_own_number<lanes>(line, colon, form)) ||
+        form.message > max_line_length)
         return {};
     if (line[form.word] != ' ')
         form.kind = rules::kind_of_usual_word(rules::word_at(line + form.word));
@@ -298,14 +318,15 @@ struct sse2_lanes {
     static masks digits_and_colons(const char* at)
     {
         const auto bytes = load(at);
-        const auto digits =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+        const auto digits = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
         return {mask_of(digits), mask_of(equal(bytes, ':'))};
     }
     static unsigned blanks_or_escapes(const char* at)
     {
         const auto bytes = load(at);
-        return mask_of(_mm_or_si128(_mm_or_si128(equal(bytes, ' '), equal(bytes, '\t')), equal(bytes, escape)));
+        return mask_of(
+            _mm_or_si128(_mm_or_si128(equal(bytes, ' '), equal(bytes, '\t')), equal(bytes, escape)));
     }
     static unsigned note_marks(const char* at)
     {
@@ -341,7 +362,10 @@ struct sse2_search : plain_search {
     {
         return read_at_colon<sse2_lanes>(line, colon, end);
     }
-    static void copy(char* to, const char* from, std::size_t size) { copy_by_chunks<sse2_lanes>(to, from, size); }
+    static void copy(char* to, const char* from, std::size_t size)
+    {
+        copy_by_chunks<sse2_lanes>(to, from, size);
+    }
 };
 #endif
 
@@ -359,8 +383,8 @@ struct alignas(32) lane_bytes {
 
 inline constexpr lane_bytes lane_table = [] {
     lane_bytes table{};
-    const char bytes[] = {'\n', ':', ' ', '\t', escape, '0' - 1, '9' + 1, 0x20, 'g'};
-    static_assert(sizeof bytes == std::tuple_size_v<decltype(table.rows)>, "a row for each lane_byte");
+    constexpr std::array<char, 9> bytes{'\n', ':', ' ', '\t', escape, '0' - 1, '9' + 1, 0x20, 'g'};
+    static_assert(bytes.size() == std::tuple_size_v<decltype(table.rows)>, "a row for each lane_byte");
     for (std::size_t row = 0; row < table.rows.size(); ++row)
         table.rows[row].fill(bytes[row]);
     return table;
@@ -386,7 +410,8 @@ struct avx2_lanes {
     {
         const auto* table = &lane_table;
         asm("" : "+r"(table));
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(table->rows[static_cast<std::size_t>(byte)].data()));
+        return _mm256_load_si256(
+            reinterpret_cast<const __m256i*>(table->rows[static_cast<std::size_t>(byte)].data()));
     }
     [[PARENDIAG_AVX2_FUNCTION]] static __m256i equal(__m256i bytes, lane_byte byte)
     {
@@ -397,7 +422,10 @@ struct avx2_lanes {
         const auto bytes = load(at);
         return mask_of(_mm256_or_si256(equal(bytes, lane_byte::line_feed), equal(bytes, lane_byte::colon)));
     }
-    [[PARENDIAG_AVX2_FUNCTION]] static unsigned line_feeds(const char* at) { return mask_of(equal(load(at), lane_byte::line_feed)); }
+    [[PARENDIAG_AVX2_FUNCTION]] static unsigned line_feeds(const char* at)
+    {
+        return mask_of(equal(load(at), lane_byte::line_feed));
+    }
     [[PARENDIAG_AVX2_FUNCTION]] static masks digits_and_colons(const char* at)
     {
         const auto bytes = load(at);
@@ -409,7 +437,8 @@ struct avx2_lanes {
     {
         const auto bytes = load(at);
         return mask_of(
-            _mm256_or_si256(_mm256_or_si256(equal(bytes, lane_byte::space), equal(bytes, lane_byte::tab)), equal(bytes, lane_byte::escape)));
+            _mm256_or_si256(_mm256_or_si256(equal(bytes, lane_byte::space), equal(bytes, lane_byte::tab)),
+                            equal(bytes, lane_byte::escape)));
     }
 };
 

@@ -26,7 +26,7 @@ namespace parendiag::rules {
 // and its own first piece, read where it stands; nothing for any other,
 // which is decided as its text in a copy.
 inline std::optional<converted_line> read_coloured_usually(std::string_view line, std::span<char> out,
-                                                            rules_state& state);
+                                                           rules_state& state);
 
 // Rare: kept out of the way of the usual line.
 template <reading how>
@@ -80,7 +80,7 @@ inline std::size_t coloured_word(std::string_view line, std::size_t message)
 }
 
 inline std::optional<converted_line> read_coloured_usually(std::string_view line, std::span<char> out,
-                                                            rules_state& state)
+                                                           rules_state& state)
 {
     if (line.size() > max_line_length)
         return std::nullopt;
@@ -105,7 +105,8 @@ inline std::optional<converted_line> read_coloured_usually(std::string_view line
         return std::nullopt;
     if (kind == verdict::note) {
         const auto rest = rest_of(line, message);
-        std::array<char, max_line_length> room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
+        std::array<char, max_line_length>
+            room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
         kind = note_or_warning(rest.find(escape) == npos ? rest : without_escapes(rest, room));
     }
     settle_as(kind, line, state);

@@ -85,7 +85,8 @@ inline decision as_made(std::optional<verdict> kind, std::string_view line, own_
 // the own line stands: a file name that is the usual one up to its "(",
 // whose made line then has the usual reading. Nothing for the rare own
 // line of another form (a drive, a blank in the file name).
-[[gnu::noinline]] inline std::optional<decision> read_as_made(std::string_view line, std::size_t first_colon, own_form own)
+[[gnu::noinline]] inline std::optional<decision> read_as_made(std::string_view line, std::size_t first_colon,
+                                                              own_form own)
 {
     if (own.colon != first_colon || !may_be_usual_file(line, own.parenthesis) ||
         chunk_search::find_blank(line, slice(line, 0, own.parenthesis)) != own.parenthesis)

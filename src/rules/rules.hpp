@@ -90,8 +90,8 @@ converted_line convert_read(std::string_view line, line_marks marks, std::span<c
         const auto colon = marks.first_colon;
         if (const auto message = usual_message(line, colon); message <= max_line_length) {
             const location where{slice(line, 0, colon), slice(line, colon + 1, message - 1)};
-            return {settle(usual_kind(line, message), where, line, state), rewrite_usual(line, colon, message, out),
-                    message};
+            return {settle(usual_kind(line, message), where, line, state),
+                    rewrite_usual(line, colon, message, out), message};
         }
     }
     if (line.size() > max_line_length)
@@ -116,11 +116,12 @@ template <reading how>
     if (whole.file_colon >= max_line_length)
         return {kind};
     const auto piece = first_piece(line);
-    return write_new_beginning(kind, decide<beyond_usual(how)>(piece, first_colon < piece.size() ? first_colon : npos),
-                               out);
+    return write_new_beginning(
+        kind, decide<beyond_usual(how)>(piece, first_colon < piece.size() ? first_colon : npos), out);
 }
 
-inline void check_as_general([[maybe_unused]] std::string_view line, [[maybe_unused]] const converted_line& read,
+inline void check_as_general([[maybe_unused]] std::string_view line,
+                             [[maybe_unused]] const converted_line& read,
                              [[maybe_unused]] const char* written, [[maybe_unused]] carried before,
                              [[maybe_unused]] const rules_state& after)
 {
@@ -142,7 +143,8 @@ inline void check_as_general([[maybe_unused]] std::string_view line, [[maybe_unu
         const bool general_fails = take_verdict(general.kind, general_state);
         check_invariant(general.kind == read.kind && general.rewritten_size == read.rewritten_size &&
                         general.kept_from == read.kept_from && general_bytes == read_bytes &&
-                        read_fails == general_fails && carried_by(general_state) ==
+                        read_fails == general_fails &&
+                        carried_by(general_state) ==
                             carried{read_next.location_waiting, after.last_warning.line()});
     }
 #endif

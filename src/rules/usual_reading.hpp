@@ -45,9 +45,9 @@ inline std::size_t close_usual(char* out, std::size_t colon, std::size_t kept)
 {
     out[colon] = '(';
     // "): " and the byte after it, in one store.
-    constexpr char closing[] = "): ";
-    std::memcpy(out + kept, closing, sizeof closing);
-    return kept + sizeof closing - 1;
+    constexpr std::array<char, 4> closing{')', ':', ' ', '\0'};
+    std::memcpy(out + kept, closing.data(), closing.size());
+    return kept + closing.size() - 1;
 }
 
 // The bytes that a quoted source line's gutter may begin with.
