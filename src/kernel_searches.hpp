@@ -221,7 +221,7 @@ usual_form read_at_colon(const char* line, const char* colon, const char* end)
         return {};
     const bool usual = is_digit(*after);
     // Most lines with a colon that are neither have no digit after it.
-    if ((!usual && (*after != ' ' || colon[-1] != ')')) || colon - line < 2 ||
+    if ((!usual && (*after != ' ' || colon == line || colon[-1] != ')')) || colon - line < 2 ||
         rules::gutter_starts[static_cast<unsigned char>(*line)] || !blank_free_before<lanes>(line, colon))
         return {};
     usual_form form;
