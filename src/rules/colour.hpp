@@ -30,8 +30,8 @@ inline std::optional<converted_line> read_coloured_usually(std::string_view line
 
 // Rare: kept out of the way of the usual line.
 template <reading how>
-[[gnu::noinline]] converted_line convert_coloured_line(std::string_view line, std::span<char> out,
-                                                       rules_state& state)
+[[gnu::noinline, gnu::cold]] converted_line convert_coloured_line(std::string_view line, std::span<char> out,
+                                                                  rules_state& state)
 {
     if constexpr (how != reading::general) {
         if (const auto read = read_coloured_usually(line, out, state))
@@ -40,7 +40,7 @@ template <reading how>
     std::array<char, judged_length>
         line_room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = without_escapes(line, line_room);
-    const auto whole = decide<beyond_usual(how)>(text, text.find(':'));
+    const auto whole = decide<how>(text, text.find(':'));
     const auto kind = settle(whole, line, state);
 
     const auto piece = first_piece(line);
@@ -51,7 +51,7 @@ template <reading how>
     decision piece_line = whole;
     if (piece.size() != line.size() || how == reading::general) {
         piece_text = piece.size() == line.size() ? text : without_escapes(piece, piece_room);
-        piece_line = decide<beyond_usual(how)>(piece_text, piece_text.find(':'));
+        piece_line = decide<how>(piece_text, piece_text.find(':'));
     }
     if (!piece_line.form || piece_line.own)
         return {kind};

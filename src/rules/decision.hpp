@@ -20,13 +20,6 @@ namespace parendiag::rules {
 // general rules, and the sanitize build holds the other readings to them
 // on every line that they read.
 enum class reading { general, usual_first, after_usual };
-// What is read after the usual diagnostic's reading is the same whichever
-// of the two others came before it: one instance of each part will do.
-constexpr reading beyond_usual(reading how)
-{
-    return how == reading::general ? reading::general : reading::after_usual;
-}
-
 #ifdef PARENDIAG_GENERAL_RULES_ONLY
 inline constexpr auto default_reading = reading::general;
 #else

@@ -64,7 +64,7 @@ inline decision as_made(std::optional<verdict> kind, std::string_view line, own_
 
 // The line that an own line was made from, decided in a copy. Rare: kept
 // out of the way of the usual line.
-[[gnu::noinline]] inline decision judged_as_made(std::string_view line, own_form own)
+[[gnu::noinline, gnu::cold]] inline decision judged_as_made(std::string_view line, own_form own)
 {
     std::array<char, judged_length>
         room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
@@ -101,7 +101,8 @@ decision decide(std::string_view line, std::size_t first_colon)
     const auto own = own_form_of(line, first_colon);
     if (own.parenthesis == npos)
         return decide_as_read(line, first_colon);
-    if constexpr (how != reading::general) {
+    // A kernel's reading takes the usual own line before the rules see it.
+    if constexpr (how == reading::usual_first) {
         if (const auto made = read_as_made(line, first_colon, own))
             return *made;
     }

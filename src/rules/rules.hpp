@@ -83,7 +83,7 @@ template <reading how>
 converted_line convert_read(std::string_view line, line_marks marks, std::span<char> out, rules_state& state)
 {
     if (marks.escape)
-        return convert_coloured_line<beyond_usual(how)>(line, out, state);
+        return convert_coloured_line<how>(line, out, state);
     if constexpr (how == reading::usual_first) {
         // A long line whose first piece holds its file and its number, up
         // to their colon, has the piece's form.
@@ -95,8 +95,8 @@ converted_line convert_read(std::string_view line, line_marks marks, std::span<c
         }
     }
     if (line.size() > max_line_length)
-        return convert_long_line<beyond_usual(how)>(line, marks.first_colon, out, state);
-    const auto whole = decide<beyond_usual(how)>(line, marks.first_colon);
+        return convert_long_line<how>(line, marks.first_colon, out, state);
+    const auto whole = decide<how>(line, marks.first_colon);
     return write_new_beginning(settle(whole, line, state), whole, out);
 }
 
@@ -105,7 +105,7 @@ template <reading how>
 [[gnu::noinline]] converted_line convert_long_line(std::string_view line, std::size_t first_colon,
                                                    std::span<char> out, rules_state& state)
 {
-    const auto whole = decide<beyond_usual(how)>(line, first_colon);
+    const auto whole = decide<how>(line, first_colon);
     const auto kind = settle(whole, line, state);
     // The usual long line is a diagnostic whose first piece holds its file
     // and its number up to their colon: the piece's form is the line's.
@@ -116,8 +116,8 @@ template <reading how>
     if (whole.file_colon >= max_line_length)
         return {kind};
     const auto piece = first_piece(line);
-    return write_new_beginning(
-        kind, decide<beyond_usual(how)>(piece, first_colon < piece.size() ? first_colon : npos), out);
+    return write_new_beginning(kind, decide<how>(piece, first_colon < piece.size() ? first_colon : npos),
+                               out);
 }
 
 inline void check_as_general([[maybe_unused]] std::string_view line,

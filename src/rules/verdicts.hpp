@@ -48,14 +48,14 @@ inline std::optional<location> location_of(const decision& line)
 // Whether the warning line before a line at `at` stood there too: found
 // by deciding that line again, rarely, as only a line that names no kind
 // asks.
-[[gnu::noinline]] inline bool goes_on_with(location at, std::string_view warning)
+[[gnu::noinline, gnu::cold]] inline bool goes_on_with(location at, std::string_view warning)
 {
     if (warning.empty())
         return false;
     std::array<char, judged_length>
         room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = warning.find(escape) == npos ? warning : without_escapes(warning, room);
-    return location_of(decide<beyond_usual(default_reading)>(text, text.find(':'))) == at;
+    return location_of(decide<default_reading>(text, text.find(':'))) == at;
 }
 
 inline verdict settle(std::optional<verdict> told, location at, std::string_view line, rules_state& state)
