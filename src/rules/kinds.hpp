@@ -16,13 +16,6 @@
 
 namespace parendiag::rules {
 
-// The kind that a message's words tell, or nothing when they tell none:
-// an error then, unless it goes on with the warning before it. Searching
-// the message alone is searching the whole rewritten line: "warning:"
-// cannot match elsewhere, since no other part holds a colon but the one
-// after ")".
-inline std::optional<verdict> kind_told_by(std::string_view message);
-
 // What a line that is no diagnostic tells: a program's own error line
 // ("collect2: error: x"), a build tool's error line, the kind of the
 // locations that wait for one, or nothing. `file` is its first field.
@@ -57,7 +50,13 @@ static_assert(warning_marker.size() < 256, "a shift is a byte");
 static_assert(is_ascii_letter(warning_marker[0]), "found in either case by its first letter");
 inline constexpr marker_search<letter_case::any> warning_search{warning_marker};
 
-inline std::optional<verdict> kind_told_by(std::string_view message)
+// The kind that a message's words tell, or nothing when they tell none:
+// an error then, unless it goes on with the warning before it. Searching
+// the message alone is searching the whole rewritten line: "warning:"
+// cannot match elsewhere, since no other part holds a colon but the one
+// after ")". Out of line: each kernel that inlined it would be larger by
+// more than its call costs the few lines that need it.
+[[gnu::noinline]] inline std::optional<verdict> kind_told_by(std::string_view message)
 {
     const auto text = after_column(message);
     if (is_empty_text(text))
