@@ -69,6 +69,26 @@ fi
 # status_differs WANT STATUS: 0 wants success, anything else a failure.
 status_differs() { [[ $1 == 0 && $2 != 0 || $1 != 0 && $2 == 0 ]]; }
 
+# judge_build NAME WANT_STATUS STATUS UNCONVERTED CONVERTED: the build,
+# whose output is $work/out, passed or failed as WANT_STATUS says, printed
+# no line like UNCONVERTED (a diagnostic as the compiler wrote it) and,
+# unless CONVERTED is '', a line like CONVERTED, which the filter wrote:
+# extended regular expressions.
+judge_build() {
+    local name=$1 want=$2 status=$3 unconverted=$4 converted=$5
+    if status_differs "$want" "$status"; then
+        fail "$name" "status $status"
+    elif grep -qE "$unconverted" "$work/out"; then
+        fail "$name" "a diagnostic passed the filter unconverted"
+    elif [[ -n $converted ]] && ! grep -qE "$converted" "$work/out"; then
+        fail "$name" "no line like $converted: the step did not go through the filter"
+    else
+        pass "$name (status $status)"
+        return
+    fi
+    show_output
+}
+
 # make_case NAME WANT_STATUS CONVERTED MAKE_ARGUMENTS...: the example
 # Makefile, from a clean folder, on the real sources. CONVERTED is a regular
 # expression for a line that the filter must have written, or ''.
@@ -83,18 +103,7 @@ make_case() {
     rm -f "$make_dir"/*.o "$make_dir/demo"
     make -C "$make_dir" --no-print-directory CFLAGS=-Wall CXXFLAGS="-Wall -Wextra -Wshadow" "$@" >"$work/out" 2>&1 ||
         status=$?
-    if status_differs "$want" "$status"; then
-        fail "make.$name" "status $status"
-        show_output
-    elif grep -q '^[^ ]*[^:]:[0-9]*:' "$work/out"; then
-        fail "make.$name" "a diagnostic passed the filter unconverted"
-        show_output
-    elif [[ -n $converted ]] && ! grep -qE "$converted" "$work/out"; then
-        fail "make.$name" "no line like $converted: the step did not go through the filter"
-        show_output
-    else
-        pass "make.$name"
-    fi
+    judge_build "make.$name" "$want" "$status" '^[^ ]*[^:]:[0-9]*:' "$converted"
 }
 make_case c_error_stops 2 '^syntax_error_in_c\.c\([0-9]+\):  error:' syntax_error_in_c.o
 make_case c_warnings_build 0 '^warnings_in_c\.c\([0-9]+\):  warning:' warnings_in_c.o
@@ -176,18 +185,7 @@ cmake_case() {
         (cd "$dir" && eval "$configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -Wall -Wshadow' ${*@Q}") &&
             cmake --build "$dir/build" --target "$target"
     } >"$work/out" 2>&1 || status=$?
-    if status_differs "$want" "$status"; then
-        fail "cmake.$name" "status $status"
-        show_output
-    elif grep -qE '^/[^:(]*:[0-9]+:' "$work/out"; then
-        fail "cmake.$name" "a diagnostic passed the filter unconverted"
-        show_output
-    elif ! grep -q '([0-9]*):  ' "$work/out"; then
-        fail "cmake.$name" "no converted diagnostic: the step did not go through the filter"
-        show_output
-    else
-        pass "cmake.$name"
-    fi
+    judge_build "cmake.$name" "$want" "$status" '^/[^:(]*:[0-9]+:' '\([0-9]*\):  '
 }
 cmake_case broken_source_stops 1 demo syntax_error warnings_with_notes
 cmake_case notes_build 0 demo warnings_with_notes warnings_with_notes
@@ -408,18 +406,7 @@ fortran_case() {
     local name=fortran.$1 want=$2 status=0
     cp "$real/$3.f90" "$4/prog.f90"
     (cd "$4" && bash -c "$5") >"$work/out" 2>&1 || status=$?
-    if status_differs "$want" "$status"; then
-        fail "$name" "status $status"
-        show_output
-    elif grep -qE '^(\.\./)?[^ :(]*prog\.f90:[0-9]+:' "$work/out"; then
-        fail "$name" "a diagnostic passed the filter unconverted"
-        show_output
-    elif ! grep -qE '^[^ ]*prog\.f90\([0-9]+\): ' "$work/out"; then
-        fail "$name" "no converted diagnostic: the step did not go through the filter"
-        show_output
-    else
-        pass "$name (status $status)"
-    fi
+    judge_build "$name" "$want" "$status" '^(\.\./)?[^ :(]*prog\.f90:[0-9]+:' '^[^ ]*prog\.f90\([0-9]+\): '
 }
 if command -v gfortran >/dev/null; then
     fortran=$work/fortran
@@ -481,15 +468,9 @@ names_case() {
     if [[ $status != "$want" ]]; then
         fail "$name" "status $status, expected $want"
         show_output
-    elif grep -qE '^[^ ]*[^:]:[0-9]+:' "$work/out"; then
-        fail "$name" "a diagnostic passed the filter unconverted"
-        show_output
-    elif ! grep -qE "$converted" "$work/out"; then
-        fail "$name" "no line like $converted: the step did not go through the filter"
-        show_output
-    else
-        pass "$name (status $status)"
+        return
     fi
+    judge_build "$name" "$want" "$status" '^[^ ]*[^:]:[0-9]+:' "$converted"
 }
 names_case compiler_names.builtin_rule_warnings_build 0 '^warnings_in_c\.c\([0-9]+\): [0-9]+: warning:' \
     "$work/names" 'make --no-print-directory CFLAGS=-Wall warnings_in_c.o'
