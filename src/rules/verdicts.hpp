@@ -37,12 +37,10 @@ inline verdict settle_as(verdict kind, std::string_view line, rules_state& state
     return kind;
 }
 
-// Where a decided line's diagnostic stands; nowhere for any other line.
-inline std::optional<location> location_of(const decision& line)
+// Where a diagnostic stands.
+inline location location_of(const diagnostic& form)
 {
-    if (!line.form)
-        return std::nullopt;
-    return location{line.form->file, line.form->number.digits};
+    return {form.file, form.number.digits};
 }
 
 // Whether the warning line before a line at `at` stood there too: found
@@ -55,7 +53,8 @@ inline std::optional<location> location_of(const decision& line)
     std::array<char, judged_length>
         room; // NOLINT(cppcoreguidelines-pro-type-member-init): written before read
     const auto text = warning.find(escape) == npos ? warning : without_escapes(warning, room);
-    return location_of(decide<default_reading>(text, text.find(':'))) == at;
+    const auto decided = decide<default_reading>(text, text.find(':'));
+    return decided.form && location_of(*decided.form) == at;
 }
 
 inline verdict settle(std::optional<verdict> told, location at, std::string_view line, rules_state& state)
@@ -70,7 +69,7 @@ inline verdict settle(const decision& decided, std::string_view line, rules_stat
 {
     if (!decided.form)
         return settle_as(decided.kind.value_or(verdict::error), line, state);
-    return settle(decided.kind, {decided.form->file, decided.form->number.digits}, line, state);
+    return settle(decided.kind, location_of(*decided.form), line, state);
 }
 
 } // namespace parendiag::rules
