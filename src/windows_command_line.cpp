@@ -18,11 +18,11 @@ const wchar_t* add_backslashes(command_line& line, const wchar_t* word, bool bef
     return word + backslashes;
 }
 
-} // namespace
-
-void add_program_word(command_line& line, const wchar_t* word)
+// Adds `word`, in quotes when `quoted`, with `quote_escape` before each
+// quote in it: a backslash for the C runtime, or a second quote, which cmd
+// keeps its quotes across and the C runtime reads as one.
+void add_word(command_line& line, const wchar_t* word, bool quoted, wchar_t quote_escape)
 {
-    const bool quoted = *word == L'\0' || std::wcspbrk(word, L" \t") != nullptr;
     if (quoted)
         line.put(L'"');
     for (;;) {
@@ -30,11 +30,18 @@ void add_program_word(command_line& line, const wchar_t* word)
         if (*word == L'\0')
             break;
         if (*word == L'"')
-            line.put(L'\\');
+            line.put(quote_escape);
         line.put(*word++);
     }
     if (quoted)
         line.put(L'"');
+}
+
+} // namespace
+
+void add_program_word(command_line& line, const wchar_t* word)
+{
+    add_word(line, word, *word == L'\0' || std::wcspbrk(word, L" \t") != nullptr, L'\\');
 }
 
 const char* add_batch_word(command_line& line, const wchar_t* word)
@@ -47,21 +54,8 @@ const char* add_batch_word(command_line& line, const wchar_t* word)
     // equals signs), what cmd reads as its own (& | < > ( ) ^, and ! where
     // delayed expansion is on), and a quote, which turns cmd's quotes on
     // or off.
-    const bool quoted = *word == L'\0' || std::wcspbrk(word, L" \t\v\f,;=&|<>()^!\"") != nullptr;
-    if (!quoted) {
-        line.put(word);
-        return nullptr;
-    }
-    line.put(L'"');
-    for (;;) {
-        word = add_backslashes(line, word, true);
-        if (*word == L'\0')
-            break;
-        if (*word == L'"')
-            line.put(L'"');
-        line.put(*word++);
-    }
-    line.put(L'"');
+    // Bare, a word holds no quote: its backslashes stay as they are.
+    add_word(line, word, *word == L'\0' || std::wcspbrk(word, L" \t\v\f,;=&|<>()^!\"") != nullptr, L'"');
     return nullptr;
 }
 
