@@ -276,31 +276,43 @@ public:
     // A path too long for `path` is passed over.
     bool next(std::array<char, PATH_MAX>& path)
     {
-        while (next_ != nullptr) {
-            const char* folder = next_;
-            const char* end = std::strchr(folder, ':');
-            next_ = end != nullptr ? end + 1 : nullptr;
-            const auto length = end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder);
-            if (file_in(folder, length, name_, path))
+        while (next_folder()) {
+            if (file_in(path))
                 return true;
         }
         return false;
     }
 
-    // `name` in the folder of PATH of `length` characters at `folder`, into
-    // `path`; false when it does not fit.
-    static bool file_in(const char* folder, std::size_t length, const char* name,
-                        std::array<char, PATH_MAX>& path)
+    // Takes the next folder, as PATH writes it (folder(), length());
+    // false after the last.
+    bool next_folder()
     {
-        const int written = length == 0 ? std::snprintf(path.data(), path.size(), "./%s", name)
-                                        : std::snprintf(path.data(), path.size(), "%.*s/%s",
-                                                        static_cast<int>(length), folder, name);
+        if (next_ == nullptr)
+            return false;
+        folder_ = next_;
+        const char* const end = std::strchr(folder_, ':');
+        length_ = end != nullptr ? static_cast<std::size_t>(end - folder_) : std::strlen(folder_);
+        next_ = end != nullptr ? end + 1 : nullptr;
+        return true;
+    }
+    const char* folder() const { return folder_; }
+    std::size_t length() const { return length_; }
+
+    // The name in the folder taken last, into `path`; false when it does
+    // not fit.
+    bool file_in(std::array<char, PATH_MAX>& path) const
+    {
+        const int written = length_ == 0 ? std::snprintf(path.data(), path.size(), "./%s", name_)
+                                         : std::snprintf(path.data(), path.size(), "%.*s/%s",
+                                                         static_cast<int>(length_), folder_, name_);
         return written >= 0 && written < static_cast<int>(path.size());
     }
 
 private:
     const char* name_;
     const char* next_;
+    const char* folder_ = nullptr;
+    std::size_t length_ = 0;
 };
 
 // Runs a file that the system refused as no program (a script without
@@ -530,20 +542,14 @@ void leave_launchers_out_of_path(const char* name, bool own_known, const struct 
     std::size_t kept_length = 0;
     bool first = true;
     std::array<char, PATH_MAX> path{};
-    for (const char* folder = folders;;) {
-        const char* const end = std::strchr(folder, ':');
-        const auto length = end != nullptr ? static_cast<std::size_t>(end - folder) : std::strlen(folder);
-        if (!path_search::file_in(folder, length, name, path) ||
-            !is_a_launcher(path.data(), own_known, own)) {
+    for (path_search search{name}; search.next_folder();) {
+        if (!search.file_in(path) || !is_a_launcher(path.data(), own_known, own)) {
             if (!first)
                 kept.get()[kept_length++] = ':';
-            std::memcpy(kept.get() + kept_length, folder, length);
-            kept_length += length;
+            std::memcpy(kept.get() + kept_length, search.folder(), search.length());
+            kept_length += search.length();
             first = false;
         }
-        if (end == nullptr)
-            break;
-        folder = end + 1;
     }
     kept.get()[kept_length] = '\0';
     setenv("PATH", kept.get(), 1);

@@ -230,6 +230,43 @@ bool find_in(const wchar_t* folder, std::size_t length, const wchar_t* name, con
     }
 }
 
+// The folders of a PATH value, one after another: each as written, and
+// without the quotes that it may be in.
+class path_folders {
+public:
+    explicit path_folders(const wchar_t* folders) : next_{folders} {}
+
+    // Takes the next folder; false after the last.
+    bool next()
+    {
+        if (next_ == nullptr)
+            return false;
+        written_ = next_;
+        const wchar_t* const end = std::wcschr(next_, L';');
+        written_length_ = end != nullptr ? static_cast<std::size_t>(end - next_) : std::wcslen(next_);
+        next_ = end != nullptr ? end + 1 : nullptr;
+        folder_ = written_;
+        length_ = written_length_;
+        if (length_ >= 2 && folder_[0] == L'"' && folder_[length_ - 1] == L'"') {
+            ++folder_;
+            length_ -= 2;
+        }
+        return true;
+    }
+
+    const wchar_t* written() const { return written_; }
+    std::size_t written_length() const { return written_length_; }
+    const wchar_t* folder() const { return folder_; }
+    std::size_t length() const { return length_; }
+
+private:
+    const wchar_t* next_;
+    const wchar_t* written_ = nullptr;
+    std::size_t written_length_ = 0;
+    const wchar_t* folder_ = nullptr;
+    std::size_t length_ = 0;
+};
+
 // Looks for `name` in each folder of PATH, with each extension.
 bool find_on_path(const wchar_t* name, const wchar_t* extensions, path& found,
                   const file_id* other_than = nullptr)
@@ -237,21 +274,11 @@ bool find_on_path(const wchar_t* name, const wchar_t* extensions, path& found,
     const wchar_t* folders = _wgetenv(L"PATH");
     if (folders == nullptr)
         return false;
-    for (const wchar_t* folder = folders;;) {
-        const wchar_t* end = std::wcschr(folder, L';');
-        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - folder) : std::wcslen(folder);
-        // A folder of PATH may be in quotes.
-        const wchar_t* start = folder;
-        if (length >= 2 && start[0] == L'"' && start[length - 1] == L'"') {
-            ++start;
-            length -= 2;
-        }
-        if (length != 0 && find_in(start, length, name, extensions, found, other_than))
+    for (path_folders each{folders}; each.next();) {
+        if (each.length() != 0 && find_in(each.folder(), each.length(), name, extensions, found, other_than))
             return true;
-        if (end == nullptr)
-            return false;
-        folder = end + 1;
     }
+    return false;
 }
 
 // Looks for `name` as cmd does: in the current folder, then in each folder
@@ -682,27 +709,14 @@ void leave_launcher_out_of_path(const wchar_t* name, const file_id& own)
     static path found;
     kept.clear();
     bool first = true;
-    for (const wchar_t* folder = folders;;) {
-        const wchar_t* const end = std::wcschr(folder, L';');
-        const std::size_t length =
-            end != nullptr ? static_cast<std::size_t>(end - folder) : std::wcslen(folder);
-        // A folder of PATH may be in quotes.
-        const wchar_t* start = folder;
-        std::size_t inner = length;
-        if (inner >= 2 && start[0] == L'"' && start[inner - 1] == L'"') {
-            ++start;
-            inner -= 2;
-        }
-        if (inner == 0 || !find_in(start, inner, name, program_extensions(), found) ||
+    for (path_folders each{folders}; each.next();) {
+        if (each.length() == 0 || !find_in(each.folder(), each.length(), name, program_extensions(), found) ||
             !is_same_file(id_of(found.text()), own)) {
             if (!first)
                 kept.put(L';');
-            kept.put(folder, length);
+            kept.put(each.written(), each.written_length());
             first = false;
         }
-        if (end == nullptr)
-            break;
-        folder = end + 1;
     }
     if (kept.fits())
         SetEnvironmentVariableW(L"PATH", kept.text());
