@@ -461,37 +461,27 @@ group_kind_words() {
     # the GNU assembler's and gfortran's own error lines count: each tool's
     # run, clean or failed, against its own status.
     local rows=() row name
-    if command -v as >/dev/null; then
-        rows+=("assembler.macro_info as assembler_macro_warning.s -o $work/x.o"
-            "assembler.error_quoting_warning as assembler_error_quoting_warning.s -o $work/x.o"
-            "assembler.open_cfi as assembler_open_cfi.s -o $work/x.o")
-    else
-        note_skipped kind_words.assembler "as not found" "apt-get install binutils"
-    fi
-    if command -v gcc >/dev/null; then
-        printf 'int main(void)\n{\n    return 0;\n}\n' >"$work/clean.c"
-        rows+=("assembler.fatal_warnings gcc -Wa,--fatal-warnings -c assembler_plain_warning.s -o $work/x.o"
-            "assembler.cannot_create gcc -c $work/clean.c -o /nonexistent/x.o")
-    else
-        note_skipped kind_words.gcc "gcc not found" "apt-get install gcc"
-    fi
-    if command -v gfortran >/dev/null; then
-        rows+=("gfortran.error_quoting_warning gfortran -fdiagnostics-plain-output -c fortran_error_quoting_warning.F90 -o $work/x.o"
-            "gfortran.own_error gfortran -Werror -I/nonexistent -c clean_in_fortran.f90 -o $work/x.o"
-            "gfortran.own_fatal_error gfortran -ffpe-summary=bogus -c clean_in_fortran.f90 -o $work/x.o")
-    else
-        note_skipped kind_words.gfortran "gfortran not found" "apt-get install gfortran"
-    fi
-    if command -v flex >/dev/null; then
-        rows+=("flex.unmatchable_rule flex -o $work/lex.c unmatchable_rule.l")
-    else
-        note_skipped kind_words.flex "flex not found" "apt-get install flex"
-    fi
-    if command -v gnatmake >/dev/null; then
-        rows+=("gnat.style_checks gcc -c -gnaty style_checks.adb -o $work/style_checks.o")
-    else
-        note_skipped kind_words.gnat "gnat not found" "apt-get install gnat"
-    fi
+    # with TOOL PACKAGE ROW...: the rows, NAME COMMAND..., where TOOL is
+    # found; a skip noted where it is not.
+    with() {
+        local tool=$1 package=$2
+        shift 2
+        if command -v "$tool" >/dev/null; then rows+=("$@"); else
+            note_skipped "kind_words.$tool" "$tool not found" "apt-get install $package"
+        fi
+    }
+    printf 'int main(void)\n{\n    return 0;\n}\n' >"$work/clean.c"
+    with as binutils "assembler.macro_info as assembler_macro_warning.s -o $work/x.o" \
+        "assembler.error_quoting_warning as assembler_error_quoting_warning.s -o $work/x.o" \
+        "assembler.open_cfi as assembler_open_cfi.s -o $work/x.o"
+    with gcc gcc "assembler.fatal_warnings gcc -Wa,--fatal-warnings -c assembler_plain_warning.s -o $work/x.o" \
+        "assembler.cannot_create gcc -c $work/clean.c -o /nonexistent/x.o"
+    with gfortran gfortran \
+        "gfortran.error_quoting_warning gfortran -fdiagnostics-plain-output -c fortran_error_quoting_warning.F90 -o $work/x.o" \
+        "gfortran.own_error gfortran -Werror -I/nonexistent -c clean_in_fortran.f90 -o $work/x.o" \
+        "gfortran.own_fatal_error gfortran -ffpe-summary=bogus -c clean_in_fortran.f90 -o $work/x.o"
+    with flex flex "flex.unmatchable_rule flex -o $work/lex.c unmatchable_rule.l"
+    with gnatmake gnat "gnat.style_checks gcc -c -gnaty style_checks.adb -o $work/style_checks.o"
     ((${#rows[@]})) || skip "no tool found" "apt-get install binutils gcc gfortran flex gnat"
     for row in "${rows[@]}"; do
         read -r name row <<<"$row"
